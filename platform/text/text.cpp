@@ -1,0 +1,64 @@
+#include "platform/text/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+
+namespace hall {
+namespace {
+
+// One conversion with iconv; a byte the source encoding does not accept is
+// replaced by '?' so that bad input never stops a conversion.
+std::string convert(std::string_view in, const char* from, const char* to) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+  std::string out;
+  out.resize(in.size() * 4 + 8);
+  char* src = const_cast<char*>(in.data());
+  size_t src_left = in.size();
+  size_t done = 0;
+  while (src_left > 0) {
+    char* dst = out.data() + done;
+    size_t dst_left = out.size() - done;
+    size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+    done = out.size() - dst_left;
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+    } else {  // EILSEQ or EINVAL (truncated sequence at the end)
+      if (out.size() - done < 1) out.resize(out.size() * 2);
+      out[done++] = '?';
+      ++src;
+      --src_left;
+    }
+  }
+  iconv_close(cd);
+  out.resize(done);
+  return out;
+}
+
+}  // namespace
+
+std::string gbk_to_utf8(std::string_view gbk) { return convert(gbk, "GB18030", "UTF-8"); }
+std::string utf8_to_gbk(std::string_view utf8) { return convert(utf8, "UTF-8", "GB18030"); }
+
+Text Text::from_utf8(std::string_view utf8) { return from_gbk(utf8_to_gbk(utf8)); }
+std::string Text::to_utf8() const { return gbk_to_utf8(bytes_); }
+
+Text operator""_gbk(const char* utf8, size_t len) {
+  // Literals repeat in hot paths (tags); convert each once.
+  static std::mutex mu;
+  static std::unordered_map<std::string, std::string> cache;
+  std::string key(utf8, len);
+  std::lock_guard<std::mutex> lock(mu);
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, utf8_to_gbk(key)).first;
+  return Text::from_gbk(it->second);
+}
+
+void PrintTo(const Text& t, std::ostream* os) { *os << '"' << t.to_utf8() << '"'; }
+std::ostream& operator<<(std::ostream& os, const Text& t) { return os << t.to_utf8(); }
+
+}  // namespace hall
