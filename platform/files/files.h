@@ -1,0 +1,58 @@
+#pragma once
+// Files and folders. Paths are system text (GBK) and may be written the
+// Windows way ("\sound\真人语音\k.wav"): `\` maps to `/`, names on disk are
+// UTF-8, and a name that is missing exactly is found when one name in its
+// folder differs only in ASCII case.
+#include <cstdint>
+#include <string>
+
+#include "platform/text/text.h"
+
+namespace hall {
+
+// The folder of the running executable, without trailing separator.
+Text program_dir();
+// Tests point the program folder elsewhere (empty text = the real one).
+void set_program_dir(const Text& dir);
+// The temporary-files folder, without trailing separator.
+Text special_folder_temp();
+
+// The path on disk (UTF-8) for a system path, with the any-case lookup of
+// each existing component. Missing components are kept as written.
+std::string native_path(const Text& path);
+// A system text for a name found on disk.
+Text text_from_native(const std::string& native);
+
+bool file_exists(const Text& path);
+bool folder_exists(const Text& path);
+bool make_folder(const Text& path);  // with missing parents
+int64_t file_size(const Text& path);  // -1 when missing
+bool file_delete(const Text& path);
+bool file_rename(const Text& from, const Text& to);  // false when `to` exists
+bool file_move(const Text& from, const Text& to);    // also across folders
+bool file_copy(const Text& from, const Text& to);
+// Whole-file operations; read gives ok=false for a missing file.
+Bytes file_read_all(const Text& path, bool* ok = nullptr);
+// Creates or replaces atomically: a temp file in the same folder renamed over.
+bool file_write_all(const Text& path, const Bytes& data);
+
+// Open files, numbered from 1; 0 = could not open.
+enum class OpenMode { read, write, read_write };
+int file_open(const Text& path, OpenMode mode = OpenMode::read);
+void file_close(int handle);
+void file_close_all();
+bool file_seek(int handle, int64_t pos);  // from the start
+int64_t file_length(int handle);
+Bytes file_read_bytes(int handle, int64_t count);
+// Reads `count` bytes as text (count < 0: up to the end).
+Text file_read_text(int handle, int64_t count = -1);
+bool file_write_text(int handle, const Text& t);  // no line terminator
+
+// Wildcard search in one folder (`*`, `?`, any case): the first bare file
+// name, then the next on each call with an empty pattern; the empty text
+// when none is left. Folders are not returned.
+Text file_find(const Text& pattern);
+Text file_find_next();
+void file_find_end();
+
+}  // namespace hall
