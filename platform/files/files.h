@@ -49,8 +49,9 @@ Text file_read_text(int handle, int64_t count = -1);
 bool file_write_text(int handle, const Text& t);  // no line terminator
 
 // Wildcard search in one folder (`*`, `?`, any case): the first bare file
-// name, then the next on each call with an empty pattern; the empty text
-// when none is left. Folders are not returned.
+// name, then the next on each call with an empty pattern (or
+// file_find_next); the empty text when none is left. Folders are not
+// returned; names come in sorted order.
 Text file_find(const Text& pattern);
 Text file_find_next();
 void file_find_end();

@@ -1,0 +1,123 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/files/files.h"
+
+namespace fs = std::filesystem;
+
+namespace hall {
+namespace {
+
+bool write_fully(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool file_exists(const Text& path) {
+  std::error_code ec;
+  return fs::is_regular_file(native_path(path), ec);
+}
+
+bool folder_exists(const Text& path) {
+  std::error_code ec;
+  return fs::is_directory(native_path(path), ec);
+}
+
+bool make_folder(const Text& path) {
+  std::error_code ec;
+  std::string p = native_path(path);
+  fs::create_directories(p, ec);
+  return fs::is_directory(p, ec);
+}
+
+int64_t file_size(const Text& path) {
+  std::error_code ec;
+  auto n = fs::file_size(native_path(path), ec);
+  return ec ? -1 : static_cast<int64_t>(n);
+}
+
+bool file_delete(const Text& path) {
+  std::error_code ec;
+  std::string p = native_path(path);
+  if (!fs::is_regular_file(p, ec)) return false;
+  return fs::remove(p, ec);
+}
+
+bool file_rename(const Text& from, const Text& to) {
+  std::error_code ec;
+  std::string src = native_path(from), dst = native_path(to);
+  if (!fs::exists(src, ec) || fs::exists(dst, ec)) return false;
+  fs::rename(src, dst, ec);
+  return !ec;
+}
+
+bool file_move(const Text& from, const Text& to) {
+  std::error_code ec;
+  std::string src = native_path(from), dst = native_path(to);
+  if (!fs::is_regular_file(src, ec) || fs::exists(dst, ec)) return false;
+  fs::rename(src, dst, ec);
+  if (!ec) return true;
+  // Another file system: copy, then remove the original.
+  ec.clear();
+  fs::copy_file(src, dst, ec);
+  if (ec) return false;
+  fs::remove(src, ec);
+  return true;
+}
+
+bool file_copy(const Text& from, const Text& to) {
+  std::error_code ec;
+  fs::copy_file(native_path(from), native_path(to), fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+Bytes file_read_all(const Text& path, bool* ok) {
+  std::ifstream f(native_path(path), std::ios::binary);
+  if (!f) {
+    if (ok) *ok = false;
+    return {};
+  }
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  if (ok) *ok = true;
+  return ss.str();
+}
+
+bool file_write_all(const Text& path, const Bytes& data) {
+  fs::path target(native_path(path));
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) return false;
+  fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  // Keep the mode of the file being replaced (record files are 0600).
+  struct stat st {};
+  mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
+  fchmod(fd, mode);
+  bool good = write_fully(fd, data.data(), data.size()) && fsync(fd) == 0;
+  good = (::close(fd) == 0) && good;
+  if (good) good = ::rename(tmpl.c_str(), target.c_str()) == 0;
+  if (!good) ::unlink(tmpl.c_str());
+  return good;
+}
+
+}  // namespace hall

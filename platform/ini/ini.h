@@ -1,0 +1,15 @@
+#pragma once
+// Settings files with the profile semantics the programs rely on: section
+// and key names match in any ASCII case; a missing file, section or key
+// reads as the empty text; a write creates the file and the section when
+// missing and changes only that one line. Content is GBK. Writes replace
+// the file atomically.
+#include "platform/text/text.h"
+
+namespace hall {
+
+Text ini_read(const Text& file, const Text& section, const Text& key);
+// False when the file cannot be written.
+bool ini_write(const Text& file, const Text& section, const Text& key, const Text& value);
+
+}  // namespace hall

@@ -1,0 +1,108 @@
+#include "platform/files/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace hall {
+namespace {
+
+using testing::TempDir;
+using testing::read_file;
+using testing::write_file;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  Text root = Text::from_utf8(dir.path().string());
+  Text at(const char* utf8_windows_path) { return root + Text::from_utf8(utf8_windows_path); }
+};
+
+TEST_F(FilesTest, WindowsPathsMapToUtf8NamesAndAnyCase) {
+  write_file(dir.path() / "sound" / "真人语音" / "k.wav", "RIFF");
+  EXPECT_TRUE(file_exists(at("\\sound\\真人语音\\k.wav")));
+  EXPECT_TRUE(file_exists(at("\\SOUND\\真人语音\\K.WAV")));  // any ASCII case
+  EXPECT_EQ(file_read_all(at("\\Sound\\真人语音\\K.wav")), "RIFF");
+  EXPECT_TRUE(folder_exists(at("\\sound\\")));
+  EXPECT_FALSE(file_exists(at("\\sound\\真人语音\\q.wav")));
+  EXPECT_EQ(file_size(at("\\sound\\真人语音\\K.wav")), 4);
+  EXPECT_EQ(file_size(at("\\none")), -1);
+}
+
+TEST_F(FilesTest, WriteAllReplacesWholeAndKeepsTheMode) {
+  Text f = at("\\edb\\x.dat");
+  make_folder(at("\\edb"));
+  ASSERT_TRUE(file_write_all(f, "first version"));
+  chmod((dir.path() / "edb" / "x.dat").c_str(), 0600);
+  ASSERT_TRUE(file_write_all(f, "2"));
+  EXPECT_EQ(read_file(dir.path() / "edb" / "x.dat"), "2");
+  struct stat st {};
+  stat((dir.path() / "edb" / "x.dat").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // No temp file is left behind.
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path() / "edb")) (void)e, ++entries;
+  EXPECT_EQ(entries, 1);
+  // A folder in the way is a clear failure.
+  EXPECT_FALSE(file_write_all(at("\\edb"), "x"));
+  bool ok = true;
+  EXPECT_EQ(file_read_all(at("\\missing"), &ok), "");
+  EXPECT_FALSE(ok);
+}
+
+TEST_F(FilesTest, RenameMoveDeleteNeverOverwrite) {
+  write_file(dir.path() / "a.mp3", "A");
+  write_file(dir.path() / "b.mp3", "B");
+  EXPECT_FALSE(file_rename(at("\\a.mp3"), at("\\b.mp3")));
+  EXPECT_EQ(read_file(dir.path() / "b.mp3"), "B");
+  EXPECT_TRUE(file_rename(at("\\a.mp3"), at("\\歌.mp3")));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "歌.mp3"));
+  make_folder(at("\\歌曲"));
+  EXPECT_TRUE(file_move(at("\\歌.mp3"), at("\\歌曲\\歌.mp3")));
+  EXPECT_FALSE(file_move(at("\\b.mp3"), at("\\歌曲\\歌.mp3")));
+  EXPECT_TRUE(file_delete(at("\\b.mp3")));
+  EXPECT_FALSE(file_delete(at("\\b.mp3")));
+  EXPECT_FALSE(file_delete(at("\\歌曲")));  // never a folder
+}
+
+TEST_F(FilesTest, FindListsMatchingFilesInAnyCaseThenEmpty) {
+  write_file(dir.path() / "歌曲" / "b.MP3", "");
+  write_file(dir.path() / "歌曲" / "a.mp3", "");
+  write_file(dir.path() / "歌曲" / "c.txt", "");
+  std::filesystem::create_directories(dir.path() / "歌曲" / "d.mp3");  // a folder
+  EXPECT_EQ(file_find(at("\\歌曲\\*.mp3")), "a.mp3"_gbk);
+  EXPECT_EQ(file_find(Text{}), "b.MP3"_gbk);
+  EXPECT_EQ(file_find(Text{}), Text{});
+  EXPECT_EQ(file_find(at("\\nothere\\*.mp3")), Text{});
+  file_find_end();
+}
+
+TEST_F(FilesTest, NumberedOpenFiles) {
+  write_file(dir.path() / "t.bin", "0123456789");
+  int h = file_open(at("\\t.bin"));
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(file_length(h), 10);
+  EXPECT_TRUE(file_seek(h, 7));
+  EXPECT_EQ(file_read_bytes(h, 10), "789");
+  file_close(h);
+  EXPECT_EQ(file_read_bytes(h, 1), "");  // closed handle: nothing, no crash
+  EXPECT_EQ(file_open(at("\\missing.bin")), 0);
+  int w = file_open(at("\\out.txt"), OpenMode::write);
+  EXPECT_TRUE(file_write_text(w, "√a"_gbk));
+  file_close_all();
+  EXPECT_EQ(read_file(dir.path() / "out.txt"), "\xA1\xCC" "a");
+}
+
+TEST(ProgramDir, OverridableAndWithoutTrailingSeparator) {
+  Text real = program_dir();
+  ASSERT_FALSE(real.empty());
+  EXPECT_NE(real.gbk().back(), '/');
+  set_program_dir("/tmp/hall"_gbk);
+  EXPECT_EQ(program_dir(), "/tmp/hall"_gbk);
+  set_program_dir(Text{});
+  EXPECT_EQ(program_dir(), real);
+}
+
+}  // namespace
+}  // namespace hall
