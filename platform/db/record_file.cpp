@@ -126,8 +126,8 @@ Text RecordFile::read_field(const Text& field) {
   if (db_ == nullptr || !current_) return {};
   int col = db_detail::column_index(columns_, field.to_utf8());
   if (col < 0) return {};
-  Statement s(db_, "SELECT " + quote_identifier(columns_[col]) + " FROM " + kTable +
-                       " WHERE rowid = ?1");
+  Statement s(
+      db_, "SELECT " + quote_identifier(columns_[col]) + " FROM " + kTable + " WHERE rowid = ?1");
   if (!s.bind_int(1, *current_) || s.step() != SQLITE_ROW) return {};
   return value_text(s.get(), 0);
 }

@@ -75,7 +75,7 @@ class RecordFile {
   bool write_row(const std::string& sql, const std::vector<Text>& values, bool with_rowid);
 
   sqlite3* db_ = nullptr;
-  std::vector<Text> fields_;       // GBK, as the program names them
+  std::vector<Text> fields_;          // GBK, as the program names them
   std::vector<std::string> columns_;  // UTF-8, as stored in the file
   std::optional<int64_t> current_;    // rowid of the current record
   std::set<int64_t> marked_;

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   hall::AssemblyReport report = hall::assemble_program_folder(argv[1], argv[2], argv[3]);
-  for (const auto& w : report.warnings) std::cerr << "assemble_program_folder: warning: " << w << "\n";
+  for (const auto& w : report.warnings)
+    std::cerr << "assemble_program_folder: warning: " << w << "\n";
   for (const auto& e : report.errors) std::cerr << "assemble_program_folder: " << e << "\n";
   return report.ok() ? 0 : 1;
 }

@@ -85,7 +85,8 @@ void make_record_files(const fs::path& dest, AssemblyReport& report) {
     std::error_code ec;
     if (fs::exists(path, ec)) {
       if (!db_open(path.string(), pass).is_open()) {
-        report.warnings.push_back(path.string() + " is kept but cannot be opened with [config] dbpass");
+        report.warnings.push_back(path.string() +
+                                  " is kept but cannot be opened with [config] dbpass");
       }
       continue;
     }
@@ -169,8 +170,8 @@ void refresh_programs(const fs::path& build_dir, const fs::path& dest, AssemblyR
 }  // namespace
 
 const std::vector<std::string>& program_names() {
-  static const std::vector<std::string> names = {"hallserver", "songdesk", "shopmenu",
-                                                 "callbell", "clientsetup"};
+  static const std::vector<std::string> names = {"hallserver", "songdesk", "shopmenu", "callbell",
+                                                 "clientsetup"};
   return names;
 }
 

@@ -70,11 +70,11 @@ TEST(ProgramFolder, AssemblesEverythingTheProgramsExpect) {
 TEST(ProgramFolder, ShippedSettingsHaveEveryKeyAndWorkingValues) {
   const fs::path ini = testing::source_root() / "assets" / "config.ini";
   const std::vector<std::tuple<const char*, const char*, const char*>> expected = {
-      {"shengyin", "dt", "50"}, {"shengyin", "hj", "50"},  {"config", "skin", "skoh"},
-      {"config", "plan", "1"},  {"config", "up", "0"},     {"config", "up1", "0"},
-      {"config", "port", "8899"}, {"config", "free", "0"}, {"config", "freel", "0"},
-      {"config", "spaced", "0"}, {"config", "freej", "60"}, {"yincang", "sc", "0"},
-      {"yincang", "sq", "0"},   {"yincang", "hw", "0"},    {"yincang", "hf", "0"},
+      {"shengyin", "dt", "50"},   {"shengyin", "hj", "50"},  {"config", "skin", "skoh"},
+      {"config", "plan", "1"},    {"config", "up", "0"},     {"config", "up1", "0"},
+      {"config", "port", "8899"}, {"config", "free", "0"},   {"config", "freel", "0"},
+      {"config", "spaced", "0"},  {"config", "freej", "60"}, {"yincang", "sc", "0"},
+      {"yincang", "sq", "0"},     {"yincang", "hw", "0"},    {"yincang", "hf", "0"},
   };
   for (const auto& [section, key, value] : expected) {
     EXPECT_EQ(read_ini_value(ini, section, key), std::optional<std::string>(value))
@@ -216,7 +216,8 @@ TEST(ProgramFolder, TheBuildToolAssemblesAndRejectsBadArguments) {
   std::string cmd = "'" + tool.string() + "' '" + testing::source_root().string() + "' '" +
                     dir.path().string() + "' '" + hall.string() + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_TRUE(db_open((hall / "edb" / "xs.edb").string(), testing::shipped_db_password()).is_open());
+  EXPECT_TRUE(
+      db_open((hall / "edb" / "xs.edb").string(), testing::shipped_db_password()).is_open());
   EXPECT_NE(std::system(("'" + tool.string() + "' 2>/dev/null").c_str()), 0);
 }
 

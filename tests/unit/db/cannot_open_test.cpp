@@ -33,8 +33,7 @@ std::string good_file_bytes(const TempDir& dir) {
 // Runs raw SQL on a new database made with `key` (empty: unencrypted).
 void make_database(const std::string& path, const std::string& key, const std::string& sql) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr),
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
             SQLITE_OK);
   if (!key.empty()) sqlite3_key(db, key.data(), static_cast<int>(key.size()));
   ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
@@ -112,7 +111,8 @@ TEST(RecordFileCannotOpen, FilesThatAreNoRecordFile) {
   }
 
   std::string plain = dir.file("plain.edb");
-  make_database(plain, "", "CREATE TABLE records (\"计算机名\" TEXT); INSERT INTO records VALUES ('a')");
+  make_database(plain, "",
+                "CREATE TABLE records (\"计算机名\" TEXT); INSERT INTO records VALUES ('a')");
   expect_cannot_open(plain, kPass, "unencrypted database");
 
   std::string other = dir.file("other.edb");

@@ -98,8 +98,8 @@ TEST_F(RecordFileTest, AppendMakesTheNewRecordCurrentAndUpdateOverwritesIt) {
 
 TEST_F(RecordFileTest, WritesThatCannotApplyReportFailureAndChangeNothing) {
   RecordFile f = db_open(make("out.edb", {"时间"_gbk, "提示语"_gbk}), kPass);
-  EXPECT_FALSE(db_update(f, {"a"_gbk, "b"_gbk}));              // no current record
-  EXPECT_FALSE(db_append(f, {"a"_gbk, "b"_gbk, "c"_gbk}));     // more values than fields
+  EXPECT_FALSE(db_update(f, {"a"_gbk, "b"_gbk}));           // no current record
+  EXPECT_FALSE(db_append(f, {"a"_gbk, "b"_gbk, "c"_gbk}));  // more values than fields
   EXPECT_FALSE(db_delete(f));
   EXPECT_EQ(db_record_count(f), 0);
   ASSERT_TRUE(db_append(f, {"a"_gbk, "b"_gbk}));
@@ -193,9 +193,8 @@ TEST_F(RecordFileTest, GbkValuesAndOddBytesRoundTrip) {
       "\"名称\""_gbk,
       Text(),
   };
-  RecordFile f = db_open(make("sp.edb", {"名称"_gbk, "类别"_gbk, "单价"_gbk, "单位"_gbk,
-                                          "图片"_gbk}),
-                         kPass);
+  RecordFile f =
+      db_open(make("sp.edb", {"名称"_gbk, "类别"_gbk, "单价"_gbk, "单位"_gbk, "图片"_gbk}), kPass);
   ASSERT_TRUE(db_append(f, values));
   db_close(f);
   f = db_open(dir_.file("sp.edb"), kPass);
