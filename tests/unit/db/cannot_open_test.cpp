@@ -102,6 +102,8 @@ TEST(RecordFileCannotOpen, FilesThatAreNoRecordFile) {
       {"first page only", good.substr(0, 1024)},
       {"cut in the middle", good.substr(0, good.size() / 2)},
       {"plain SQLite header, rest of the record file", "SQLite format 3" + good.substr(15)},
+      {"a damaged page past the first",
+       good.substr(0, 2048) + std::string(64, 'x') + good.substr(2048 + 64)},
   };
   for (const auto& [what, bytes] : contents) {
     std::string path = dir.file("bad.edb");
