@@ -1,0 +1,216 @@
+#include "platform/db/record_file.h"
+
+#include <utility>
+
+#include "platform/db/record_names.h"
+#include "platform/db/sqlcipher.h"
+
+namespace hall {
+
+using db_detail::quote_identifier;
+using db_detail::Statement;
+
+namespace {
+
+const std::string kTable = quote_identifier(db_detail::kRecordTable);
+
+// The column names of the record table, or nothing when the file is no
+// readable record file. This is the first read, so a wrong key shows here
+// (SQLITE_NOTADB).
+std::optional<std::vector<std::string>> read_columns(sqlite3* db) {
+  Statement is_table(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1");
+  if (!is_table.bind_text(1, db_detail::kRecordTable) || is_table.step() != SQLITE_ROW ||
+      sqlite3_column_int64(is_table.get(), 0) != 1) {
+    return std::nullopt;
+  }
+  std::vector<std::string> columns;
+  Statement info(db, "PRAGMA table_info(" + kTable + ")");
+  int rc;
+  while ((rc = info.step()) == SQLITE_ROW) {
+    const unsigned char* name = sqlite3_column_text(info.get(), 1);
+    std::string column = name != nullptr ? reinterpret_cast<const char*>(name) : "";
+    if (column.empty() || db_detail::is_rowid_alias(column)) return std::nullopt;
+    columns.push_back(std::move(column));
+  }
+  if (rc != SQLITE_DONE || columns.empty()) return std::nullopt;
+  // Touch the table's own pages too: a truncated file fails here, not later.
+  Statement count(db, "SELECT count(*) FROM " + kTable);
+  if (count.step() != SQLITE_ROW) return std::nullopt;
+  return columns;
+}
+
+// The first record after `after` (or the very first), in file order.
+std::optional<int64_t> next_rowid(sqlite3* db, std::optional<int64_t> after) {
+  Statement s(db, "SELECT rowid FROM " + kTable + " WHERE rowid > ?1 ORDER BY rowid LIMIT 1");
+  if (!s.bind_int(1, after.value_or(INT64_MIN)) || s.step() != SQLITE_ROW) return std::nullopt;
+  return sqlite3_column_int64(s.get(), 0);
+}
+
+// A stored value as text: text as stored, numbers in their text form,
+// anything else (NULL, blobs) as empty text.
+Text value_text(sqlite3_stmt* s, int col) {
+  switch (sqlite3_column_type(s, col)) {
+    case SQLITE_TEXT:
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+      const unsigned char* p = sqlite3_column_text(s, col);
+      int n = sqlite3_column_bytes(s, col);
+      if (p == nullptr) return {};
+      return Text::from_gbk(std::string_view(reinterpret_cast<const char*>(p), n));
+    }
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+RecordFile::~RecordFile() { close(); }
+
+RecordFile::RecordFile(RecordFile&& other) noexcept { *this = std::move(other); }
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    db_ = std::exchange(other.db_, nullptr);
+    fields_ = std::move(other.fields_);
+    columns_ = std::move(other.columns_);
+    current_ = std::exchange(other.current_, std::nullopt);
+    marked_ = std::move(other.marked_);
+    other.fields_.clear();
+    other.columns_.clear();
+    other.marked_.clear();
+  }
+  return *this;
+}
+
+RecordFile RecordFile::open(const std::string& path, const Text& password) {
+  RecordFile f;
+  sqlite3* db = db_detail::open_keyed(path, password.gbk());
+  if (db == nullptr) return f;
+  auto columns = read_columns(db);
+  if (!columns) {
+    sqlite3_close(db);
+    return f;
+  }
+  f.db_ = db;
+  f.columns_ = std::move(*columns);
+  for (const auto& c : f.columns_) f.fields_.push_back(Text::from_utf8(c));
+  f.first();
+  return f;
+}
+
+void RecordFile::close() {
+  if (db_ != nullptr) sqlite3_close(db_);
+  db_ = nullptr;
+  fields_.clear();
+  columns_.clear();
+  current_.reset();
+  marked_.clear();
+}
+
+void RecordFile::first() {
+  if (db_ != nullptr) current_ = next_rowid(db_, std::nullopt);
+}
+
+void RecordFile::skip() {
+  if (db_ != nullptr && current_) current_ = next_rowid(db_, current_);
+}
+
+int64_t RecordFile::record_count() {
+  Statement s(db_, "SELECT count(*) FROM " + kTable);
+  return s.step() == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : 0;
+}
+
+Text RecordFile::read_field(const Text& field) {
+  if (db_ == nullptr || !current_) return {};
+  int col = db_detail::column_index(columns_, field.to_utf8());
+  if (col < 0) return {};
+  Statement s(
+      db_, "SELECT " + quote_identifier(columns_[col]) + " FROM " + kTable + " WHERE rowid = ?1");
+  if (!s.bind_int(1, *current_) || s.step() != SQLITE_ROW) return {};
+  return value_text(s.get(), 0);
+}
+
+// Binds values 1..n in field order (missing ones as empty text) and, when
+// asked, the current rowid as n+1; then runs the statement.
+bool RecordFile::write_row(const std::string& sql, const std::vector<Text>& values,
+                           bool with_rowid) {
+  if (db_ == nullptr || values.size() > columns_.size()) return false;
+  Statement s(db_, sql);
+  if (!s.ok()) return false;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    std::string_view v = i < values.size() ? std::string_view(values[i].gbk()) : "";
+    if (!s.bind_text(static_cast<int>(i) + 1, v)) return false;
+  }
+  if (with_rowid && !s.bind_int(static_cast<int>(columns_.size()) + 1, *current_)) return false;
+  return s.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+bool RecordFile::append(const std::vector<Text>& values) {
+  if (db_ == nullptr) return false;
+  std::string names, params;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (i > 0) names += ", ", params += ", ";
+    names += quote_identifier(columns_[i]);
+    params += "?" + std::to_string(i + 1);
+  }
+  std::string sql = "INSERT INTO " + kTable + " (" + names + ") VALUES (" + params + ")";
+  if (!write_row(sql, values, false)) return false;
+  current_ = sqlite3_last_insert_rowid(db_);
+  return true;
+}
+
+bool RecordFile::update(const std::vector<Text>& values) {
+  if (db_ == nullptr || !current_) return false;
+  std::string sets;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (i > 0) sets += ", ";
+    sets += quote_identifier(columns_[i]) + " = ?" + std::to_string(i + 1);
+  }
+  std::string sql = "UPDATE " + kTable + " SET " + sets + " WHERE rowid = ?" +
+                    std::to_string(columns_.size() + 1);
+  return write_row(sql, values, true);
+}
+
+bool RecordFile::mark_deleted() {
+  if (db_ == nullptr || !current_) return false;
+  marked_.insert(*current_);
+  return true;
+}
+
+bool RecordFile::purge() {
+  if (db_ == nullptr) return false;
+  if (marked_.empty()) return true;
+  // All or nothing: a failure keeps every record and every mark.
+  if (!db_detail::exec(db_, "BEGIN IMMEDIATE")) return false;
+  Statement del(db_, "DELETE FROM " + kTable + " WHERE rowid = ?1");
+  bool ok = del.ok();
+  for (auto it = marked_.begin(); ok && it != marked_.end(); ++it) {
+    ok = del.bind_int(1, *it) && del.step() == SQLITE_DONE && del.reset();
+  }
+  if (!ok || !db_detail::exec(db_, "COMMIT")) {
+    db_detail::exec(db_, "ROLLBACK");
+    return false;
+  }
+  if (current_ && marked_.count(*current_) > 0) current_ = next_rowid(db_, current_);
+  marked_.clear();
+  return true;
+}
+
+bool RecordFile::zap() {
+  if (db_ == nullptr) return false;
+  if (!db_detail::exec(db_, "DELETE FROM " + kTable)) return false;
+  marked_.clear();
+  current_.reset();
+  return true;
+}
+
+bool RecordFile::find(const std::function<bool(RecordFile&)>& holds) {
+  for (; db_ != nullptr && current_; skip()) {
+    if (holds(*this)) return true;
+  }
+  return false;
+}
+
+}  // namespace hall

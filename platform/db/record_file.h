@@ -1,0 +1,109 @@
+#pragma once
+// Record files: small tables of text records kept in encrypted SQLite
+// (SQLCipher) files. One file holds one table whose columns are the
+// record's fields in order; every value is text and the record order is the
+// insertion order. The files ship with the program and are opened with the
+// database password from config.ini; opening never creates a file.
+//
+// A file that is missing, has the wrong key or is no record file opens as
+// "cannot open": is_open() is false and every operation on it does nothing
+// (count 0, reads empty, writes report failure). Callers that do not look
+// at the result of opening therefore behave as with an empty file.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/text/text.h"
+
+struct sqlite3;
+
+namespace hall {
+
+class RecordFile {
+ public:
+  RecordFile() = default;  // not open
+  ~RecordFile();
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // `path` is the native (UTF-8) path. Positioned on the first record.
+  static RecordFile open(const std::string& path, const Text& password);
+
+  bool is_open() const { return db_ != nullptr; }
+  void close();
+
+  // Field names in order (empty when not open).
+  const std::vector<Text>& fields() const { return fields_; }
+
+  // Moving through the records in file order. After the last record the
+  // file is at its end: reads give empty text and updates do nothing.
+  void first();
+  void skip();
+  bool at_end() const { return !current_.has_value(); }
+  int64_t record_count();
+
+  // The current record's field by name (ASCII case ignored, as SQL names
+  // are). A missing field, the end of the file or a value that is no text
+  // reads as empty text; a number reads as its text form.
+  Text read_field(const Text& field);
+
+  // Adds a record at the end and makes it the current one. Values are in
+  // field order; missing ones are stored empty, extra ones are refused.
+  bool append(const std::vector<Text>& values);
+  // Overwrites the current record's fields in order (missing ones empty).
+  bool update(const std::vector<Text>& values);
+
+  // Marks the current record for removal; it stays readable and counted
+  // until purge(). Marks live as long as the file is open.
+  bool mark_deleted();
+  // Removes the marked records. The current record stays current when it
+  // survives; otherwise the next surviving one (or the end) becomes current.
+  bool purge();
+  // Removes every record; the file is then at its end.
+  bool zap();
+
+  // From the current record on, moves to the first record for which `holds`
+  // is true and returns true; returns false at the end of the file.
+  bool find(const std::function<bool(RecordFile&)>& holds);
+
+ private:
+  bool write_row(const std::string& sql, const std::vector<Text>& values, bool with_rowid);
+
+  sqlite3* db_ = nullptr;
+  std::vector<Text> fields_;          // GBK, as the program names them
+  std::vector<std::string> columns_;  // UTF-8, as stored in the file
+  std::optional<int64_t> current_;    // rowid of the current record
+  std::set<int64_t> marked_;
+};
+
+// Creates an empty record file with the given fields (build-time tools and
+// tests only: the program never creates record files). Refuses an existing
+// file, an empty password and empty or repeated field names. The file gets
+// mode 0600. Returns true on success; a failed creation leaves no file.
+bool db_create(const std::string& path, const std::vector<Text>& fields, const Text& password);
+
+// The record-file operations under the names the program uses.
+inline RecordFile db_open(const std::string& path, const Text& password) {
+  return RecordFile::open(path, password);
+}
+inline void db_close(RecordFile& f) { f.close(); }
+inline void db_first(RecordFile& f) { f.first(); }
+inline void db_skip(RecordFile& f) { f.skip(); }
+inline bool db_at_end(const RecordFile& f) { return f.at_end(); }
+inline int64_t db_record_count(RecordFile& f) { return f.record_count(); }
+inline Text db_read_field(RecordFile& f, const Text& field) { return f.read_field(field); }
+inline bool db_append(RecordFile& f, const std::vector<Text>& values) { return f.append(values); }
+inline bool db_update(RecordFile& f, const std::vector<Text>& values) { return f.update(values); }
+inline bool db_delete(RecordFile& f) { return f.mark_deleted(); }
+inline bool db_purge(RecordFile& f) { return f.purge(); }
+inline bool db_zap(RecordFile& f) { return f.zap(); }
+inline bool db_find(RecordFile& f, const std::function<bool(RecordFile&)>& holds) {
+  return f.find(holds);
+}
+
+}  // namespace hall

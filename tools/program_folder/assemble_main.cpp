@@ -1,0 +1,18 @@
+// assemble_program_folder <source root> <build dir> <dest>
+// Makes <dest> a complete program folder, or refreshes the programs and the
+// shipped assets of an existing one without touching its data.
+#include <iostream>
+
+#include "tools/program_folder/program_folder.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: assemble_program_folder <source root> <build dir> <dest>\n";
+    return 2;
+  }
+  hall::AssemblyReport report = hall::assemble_program_folder(argv[1], argv[2], argv[3]);
+  for (const auto& w : report.warnings)
+    std::cerr << "assemble_program_folder: warning: " << w << "\n";
+  for (const auto& e : report.errors) std::cerr << "assemble_program_folder: " << e << "\n";
+  return report.ok() ? 0 : 1;
+}

@@ -1,0 +1,206 @@
+#include "tools/program_folder/program_folder.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/db/record_file.h"
+#include "tools/program_folder/record_schemas.h"
+#include "tools/program_folder/template_setting.h"
+
+namespace hall {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What of assets/ ships, each into the folder of the same name.
+const std::vector<std::string> kShippedAssetFolders = {"skin", "sound", "icons"};
+
+std::string read_bytes(const fs::path& p, bool* ok) {
+  std::ifstream in(p, std::ios::binary);
+  *ok = static_cast<bool>(in);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool same_content(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (!fs::is_regular_file(b, ec) || fs::file_size(a, ec) != fs::file_size(b, ec) || ec) {
+    return false;
+  }
+  bool ok_a = false, ok_b = false;
+  return read_bytes(a, &ok_a) == read_bytes(b, &ok_b) && ok_a && ok_b;
+}
+
+// Copies `from` over `to` through a temp file and a rename, so that a reader
+// (or a running program being replaced) never sees half a file.
+bool replace_file(const fs::path& from, const fs::path& to, fs::perms mode, std::string* why) {
+  std::error_code ec;
+  fs::path tmp = to;
+  tmp += ".assembling";
+  fs::remove(tmp, ec);
+  if (!fs::copy_file(from, tmp, ec) || ec) {
+    *why = "cannot copy " + from.string() + ": " + ec.message();
+    return false;
+  }
+  fs::permissions(tmp, mode, ec);
+  fs::rename(tmp, to, ec);
+  if (ec) {
+    fs::remove(tmp);
+    *why = "cannot replace " + to.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+// Copies only when `to` is missing; an existing file is the café's.
+void copy_if_missing(const fs::path& from, const fs::path& to, fs::perms mode,
+                     AssemblyReport& report) {
+  std::error_code ec;
+  if (fs::exists(to, ec)) return;
+  std::string why;
+  if (!fs::is_regular_file(from, ec)) {
+    report.errors.push_back("missing template " + from.string());
+  } else if (!replace_file(from, to, mode, &why)) {
+    report.errors.push_back(why);
+  }
+}
+
+void make_folders(const fs::path& dest, AssemblyReport& report) {
+  for (const auto& sub : program_subfolders()) {
+    std::error_code ec;
+    fs::create_directories(dest / fs::path(sub), ec);
+    if (ec) report.errors.push_back("cannot make " + (dest / fs::path(sub)).string());
+  }
+}
+
+void make_record_files(const fs::path& dest, AssemblyReport& report) {
+  auto password = read_ini_value(dest / "config.ini", "config", "dbpass");
+  const Text pass = Text::from_gbk(password.value_or(""));
+  for (const auto& schema : record_schemas()) {
+    fs::path path = dest / "edb" / schema.file;
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+      if (!db_open(path.string(), pass).is_open()) {
+        report.warnings.push_back(path.string() +
+                                  " is kept but cannot be opened with [config] dbpass");
+      }
+      continue;
+    }
+    if (pass.empty()) {
+      report.errors.push_back("no [config] dbpass in config.ini: cannot create " + path.string());
+    } else if (!db_create(path.string(), schema.fields, pass)) {
+      report.errors.push_back("cannot create " + path.string());
+    }
+  }
+}
+
+void make_empty_data_files(const fs::path& dest, AssemblyReport& report) {
+  for (const char* name : {"edb.dat", "data.dat"}) {
+    fs::path path = dest / "edb" / name;
+    std::error_code ec;
+    if (fs::exists(path, ec)) continue;
+    std::ofstream out(path, std::ios::binary);
+    if (!out) report.errors.push_back("cannot create " + path.string());
+  }
+}
+
+void refresh_assets(const fs::path& source_root, const fs::path& dest, AssemblyReport& report) {
+  for (const auto& folder : kShippedAssetFolders) {
+    fs::path from_root = source_root / "assets" / folder;
+    std::error_code ec;
+    if (!fs::is_directory(from_root, ec)) continue;  // not made yet
+    for (auto it = fs::recursive_directory_iterator(from_root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      fs::path to = dest / folder / fs::relative(it->path(), from_root);
+      std::string why;
+      if (it->is_directory()) {
+        fs::create_directories(to, ec);
+      } else if (it->is_regular_file() && !same_content(it->path(), to) &&
+                 !replace_file(it->path(), to, fs::perms(0644), &why)) {
+        report.errors.push_back(why);
+      }
+    }
+    if (ec) report.errors.push_back("cannot read " + from_root.string() + ": " + ec.message());
+  }
+}
+
+// The built program of that name: the shallowest executable file of the
+// build tree, outside the folder being assembled and CMake's own folders.
+fs::path find_program(const fs::path& build_dir, const fs::path& dest, const std::string& name) {
+  fs::path best;
+  std::error_code ec;
+  fs::path dest_abs = fs::weakly_canonical(dest, ec);
+  auto opts = fs::directory_options::skip_permission_denied;
+  for (auto it = fs::recursive_directory_iterator(build_dir, opts, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (it->is_directory()) {
+      std::string dir = p.filename().string();
+      std::error_code ec2;
+      if (dir == "CMakeFiles" || dir == "Testing" || dir.ends_with("_autogen") ||
+          fs::weakly_canonical(p, ec2) == dest_abs) {
+        it.disable_recursion_pending();
+      }
+      continue;
+    }
+    if (p.filename() != name || !it->is_regular_file()) continue;
+    if ((it->status().permissions() & fs::perms::owner_exec) == fs::perms::none) continue;
+    auto depth = [](const fs::path& x) { return std::distance(x.begin(), x.end()); };
+    if (best.empty() || depth(p) < depth(best) || (depth(p) == depth(best) && p < best)) best = p;
+  }
+  return best;
+}
+
+void refresh_programs(const fs::path& build_dir, const fs::path& dest, AssemblyReport& report) {
+  for (const auto& name : program_names()) {
+    fs::path built = find_program(build_dir, dest, name);
+    if (built.empty()) continue;  // not built (yet)
+    std::string why;
+    if (!same_content(built, dest / name) &&
+        !replace_file(built, dest / name, fs::perms(0755), &why)) {
+      report.errors.push_back(why);
+    }
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string>& program_names() {
+  static const std::vector<std::string> names = {"hallserver", "songdesk", "shopmenu", "callbell",
+                                                 "clientsetup"};
+  return names;
+}
+
+const std::vector<std::string>& program_subfolders() {
+  static const std::vector<std::string> folders = {
+      "edb", "歌曲", "上传歌曲", "pic", "skin", "icons", "sound/真人语音", "sound/定时播音"};
+  return folders;
+}
+
+AssemblyReport assemble_program_folder(const fs::path& source_root, const fs::path& build_dir,
+                                       const fs::path& dest) {
+  AssemblyReport report;
+  std::error_code ec;
+  fs::create_directories(dest, ec);
+  if (!fs::is_directory(dest, ec)) {
+    report.errors.push_back("cannot make " + dest.string());
+    return report;
+  }
+  make_folders(dest, report);
+  // config.ini holds the database password: readable by its owner only.
+  copy_if_missing(source_root / "assets" / "config.ini", dest / "config.ini", fs::perms(0600),
+                  report);
+  copy_if_missing(source_root / "assets" / "client.ini", dest / "client.ini", fs::perms(0644),
+                  report);
+  make_record_files(dest, report);
+  make_empty_data_files(dest, report);
+  refresh_assets(source_root, dest, report);
+  if (!build_dir.empty()) refresh_programs(build_dir, dest, report);
+  return report;
+}
+
+}  // namespace hall
