@@ -1,0 +1,47 @@
+#include "server/core/upload/upload_name.h"
+
+#include <string>
+
+#include "platform/text/text_ops.h"
+
+namespace hall {
+
+bool is_bare_upload_name(const Text& name) {
+  if (name.empty() || name.size() > kMaxUploadNameBytes) return false;
+  if (name.gbk() == "." || name.gbk() == "..") return false;
+  // In UTF-8 no multibyte character holds an ASCII byte, so every byte
+  // below is a whole character of the name the file layer will use.
+  for (unsigned char c : name.to_utf8()) {
+    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') return false;
+  }
+  return true;
+}
+
+Text upload_path(const Text& upload_folder, const Text& name) {
+  // The file layer collapses the doubled separator of a folder that already
+  // ends in one.
+  return upload_folder + Text::from_gbk("\\") + name;
+}
+
+Text client_ip_of(const Text& peer_address) {
+  std::string a = peer_address.gbk();
+  if (!a.empty() && a.front() == '[') {
+    size_t close = a.find(']');
+    a = close == std::string::npos ? a.substr(1) : a.substr(1, close - 1);
+  } else {
+    size_t colon = a.rfind(':');
+    if (colon != std::string::npos && colon + 1 < a.size() &&
+        a.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+      a.erase(colon);
+    }
+  }
+  const std::string mapped = "::ffff:";
+  if (a.size() > mapped.size() &&
+      text_equal_nocase(Text::from_gbk(a.substr(0, mapped.size())), Text::from_gbk(mapped)) &&
+      a.find(':', mapped.size()) == std::string::npos) {
+    a.erase(0, mapped.size());
+  }
+  return Text::from_gbk(a);
+}
+
+}  // namespace hall

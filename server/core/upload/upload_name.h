@@ -1,0 +1,25 @@
+#pragma once
+// What a client may name an uploaded song, and whose upload it is.
+#include "platform/text/text.h"
+
+namespace hall {
+
+// Longest upload name accepted, in GBK bytes.
+constexpr size_t kMaxUploadNameBytes = 200;
+
+// True for a bare file name that can only name a file inside the upload
+// folder: not empty, at most kMaxUploadNameBytes, not "." or "..", and no
+// `\`, `/`, `:` or control byte (< 0x20, 0x7F). The characters are looked at
+// as the file layer will see them, so a GBK character whose second byte is
+// 0x5C ("誠") is a character, not a separator.
+bool is_bare_upload_name(const Text& name);
+
+// The upload folder joined with a bare name.
+Text upload_path(const Text& upload_folder, const Text& name);
+
+// The IP part of a peer's address text "ip:port" ("[v6]:port" too), with an
+// IPv4-mapped IPv6 address ("::ffff:10.0.0.7") written as plain IPv4, so
+// that the service channel and the upload port name one client the same way.
+Text client_ip_of(const Text& peer_address);
+
+}  // namespace hall

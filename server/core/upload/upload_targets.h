@@ -1,0 +1,55 @@
+#pragma once
+// Where each client's next uploaded song goes.
+//
+// An upload comes in two steps on two connections: the name check on the
+// service channel, then the upload call on the upload port. The check
+// records the path for that client (keyed by IP address, the only thing the
+// two connections share); the client's next call uses it once. So each file
+// lands under the name its own client asked about, however clients
+// interleave.
+//
+// Name checks run on the user-interface thread and upload calls may run on
+// the remote-call service's thread: every member is safe to call from both.
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/text/text.h"
+
+namespace hall {
+
+class UploadTargets {
+ public:
+  // The name check: "歌名存在" when the name is taken (a file of that name in
+  // any case) or refused (see is_bare_upload_name), otherwise "歌不存在".
+  // Each check replaces the client's earlier target; a free name becomes
+  // the target only while uploads are allowed.
+  Text check_name(const Text& client_ip, const Text& upload_folder, const Text& name,
+                  bool uploads_allowed);
+
+  // The upload call: writes `file` whole (temp file and rename) to the
+  // client's target and answers upload_stored_reply(). Any other outcome
+  // answers upload_failed_reply(): no target, uploads switched off now, the
+  // name taken meanwhile (a file is never replaced) or the write failed.
+  // The target is used up either way.
+  Bytes store_call(const Text& client_ip, const Bytes& file, bool uploads_allowed);
+
+  // Whether `client_ip` has a target waiting.
+  bool has_target(const Text& client_ip) const;
+
+ private:
+  void set_target(const Text& client_ip, const Text* path);  // null clears
+  bool take_target(const Text& client_ip, Text* path);
+
+  mutable std::mutex targets_mu_;
+  std::unordered_map<Text, Text> targets_;  // client IP -> file path
+  // Held across the final "still free?" test and the write, so two clients
+  // that checked the same free name cannot both write it.
+  std::mutex write_mu_;
+};
+
+Text upload_name_taken_reply();  // "歌名存在"
+Text upload_name_free_reply();   // "歌不存在"
+Bytes upload_stored_reply();     // "DGF"
+Bytes upload_failed_reply();     // "ERR"
+
+}  // namespace hall
