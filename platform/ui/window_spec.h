@@ -47,25 +47,25 @@ enum Flag : unsigned {
 };
 
 struct Column {
-  Text title;
+  Text title{};
   int width = 100;
 };
 
 struct ControlSpec {
   Kind kind = Kind::TransparentLabel;
-  std::string name;  // designer name; may be empty for a static label
+  std::string name{};  // designer name; may be empty for a static label
   int left = 0, top = 0, width = 0, height = 0;
-  Text caption;      // caption or content; file dialog: its title
+  Text caption{};      // caption or content; file dialog: its title
   unsigned flags = 0;
   // A control that sits on a tab page or in a group box names it; its
   // position is then relative to that page or box.
-  std::string parent;
+  std::string parent{};
   int page = 0;
   // Items: tab page captions, combo items, toolbar buttons (an empty one is
   // a separator), file dialog filter ("图片文件|*.bmp;*.jpg" as one item).
-  std::vector<Text> items;
-  std::vector<Column> columns;  // list view in report style
-  std::string group;            // radio buttons: exclusive within a group (default: the window's)
+  std::vector<Text> items{};
+  std::vector<Column> columns{};  // list view in report style
+  std::string group{};            // radio buttons: exclusive within a group (default: the window's)
   int min = 0, max = 100;       // slider, progress bar
 
   ControlSpec with_flags(unsigned f) const { ControlSpec c = *this; c.flags |= f; return c; }
@@ -79,25 +79,25 @@ struct ControlSpec {
 // A menu item: a caption ("&F功能菜单" puts the access key on F), an empty
 // caption for a separator, and sub-items for a sub-menu.
 struct MenuItemSpec {
-  Text caption;
-  std::vector<MenuItemSpec> items;
-  std::string name;  // optional designer name
+  Text caption{};
+  std::vector<MenuItemSpec> items{};
+  std::string name{};  // optional designer name
 };
 
 // A top-level menu. One that is not in the bar serves as a popup menu.
 struct MenuSpec {
-  std::string name;  // designer name, e.g. "菜单一"
-  Text caption;
-  std::vector<MenuItemSpec> items;
+  std::string name{};  // designer name, e.g. "菜单一"
+  Text caption{};
+  std::vector<MenuItemSpec> items{};
   bool in_bar = true;
 };
 
 struct WindowSpec {
-  std::string name;  // e.g. "ConsoleWindow"
-  Text caption;
+  std::string name{};  // e.g. "ConsoleWindow"
+  Text caption{};
   int left = 0, top = 0, width = 400, height = 300;
-  std::vector<ControlSpec> controls;  // parents before the controls on them
-  std::vector<MenuSpec> menus;        // bar menus in their order
+  std::vector<ControlSpec> controls{};  // parents before the controls on them
+  std::vector<MenuSpec> menus{};        // bar menus in their order
 };
 
 }  // namespace hall::ui
