@@ -1,0 +1,89 @@
+#pragma once
+// hallserver's program-level state: the console window, its network and
+// audio components, its timers and the few variables the subsystems share.
+// Everything here lives on the user-interface thread, except what the
+// upload routine touches (UploadTargets guards itself).
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/audio/media_player.h"
+#include "platform/audio/volume_control.h"
+#include "platform/events/timer.h"
+#include "platform/net/rpc_server.h"
+#include "platform/net/tcp_server.h"
+#include "platform/text/date_time.h"
+#include "platform/text/text.h"
+#include "platform/ui/window.h"
+#include "server/core/upload/upload_targets.h"
+
+namespace hall {
+
+// Variables several subsystems read or write.
+struct ServerGlobals {
+  Text config_file_path;     // program folder + "\config.ini"
+  int volume_base_level = 0;
+  Text skin_name;
+  Text upload_folder_path;   // program folder + "\上传歌曲"
+  Text song_folder_path;     // program folder + "\歌曲"; "\" added by the catalogue build
+  Text client_pc_list;       // TickList of computer names
+  int rest_hour_flag = 0;
+  Text request_machine_name;
+  Text caller_machine_name;
+  Text last_caller_name;
+  DateTime last_call_time{INT64_MIN / 2};  // the zero date-time: far in the past
+  int last_call_kind = 0;    // 0 呼叫网管, 1 呼叫服务员
+  Text purchase_machine_name;
+  int idle_seconds = 0;
+  Text last_fired_prompt_key;
+  Text scheduled_prompt_name;
+};
+
+class HallServer {
+ public:
+  HallServer();  // init_globals
+  ~HallServer();
+  HallServer(const HallServer&) = delete;
+  HallServer& operator=(const HallServer&) = delete;
+
+  // Builds ConsoleWindow from its design and wires its events; the shop
+  // and title ports listen and the design's running timers start.
+  void create_console();
+  ui::Window& win() { return *console; }
+
+  std::shared_ptr<ui::Window> console;  // ConsoleWindow
+  ServerGlobals g;
+
+  TcpServer service_server;  // 服务器1: service channel, port from the settings
+  TcpServer shop_server;     // 服务器2: shop channel, 7987
+  TcpServer title_server;    // 服务器3: title channel, 7988
+  RpcServer upload_service;  // upload channel, 9988
+  UploadTargets upload_targets;
+  // 选择框5 as the upload thread may read it: kept in step with the box.
+  std::atomic<bool> refuse_uploads{false};
+  bool refuse_uploads_now() const { return refuse_uploads.load(); }
+
+  MediaPlayer song_player;   // 媒体播放1
+  MediaPlayer file_player;   // 媒体播放2: announcement files
+  VolumeControl volume;      // 系统音量1
+  bool volume_opened = false;
+
+  // Timers by designer name: 时钟1, 时钟3, 时钟4, 时钟5, 时钟6, 时钟7, 时钟9,
+  // 时钟10, 时钟11.
+  Timer& timer(std::string_view designer_name);
+
+  // Ports of the components that listen from the design (tests move them).
+  int shop_port = 7987;
+  int title_port = 7988;
+  int upload_port = 9988;
+
+ private:
+  std::map<std::string, std::unique_ptr<Timer>, std::less<>> timers_;
+};
+
+// The program: init_globals, exit handler, ConsoleWindow as the start
+// window, message loop. Returns the exit code.
+int program_entry(int argc, char** argv);
+
+}  // namespace hall

@@ -1,0 +1,124 @@
+#include "server/core/start_server.h"
+
+#include "platform/events/program_life.h"
+#include "platform/files/files.h"
+#include "platform/ini/ini.h"
+#include "platform/text/text_ops.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/skin.h"
+#include "server/core/client_admin.h"
+#include "server/core/console_layout.h"
+#include "server/core/console_shell.h"
+#include "server/core/hall_server.h"
+#include "server/core/title_upload_channels.h"
+#include "server/goods/goods_service.h"
+#include "server/songs/song_service.h"
+#include "server/voice/voice.h"
+
+namespace hall {
+namespace {
+
+Text config(HallServer& s, const char* section, const Text& key) {
+  return ini_read(s.g.config_file_path, Text::from_gbk(section), key);
+}
+Text config(HallServer& s, const char* section, const char* key) {
+  return config(s, section, Text::from_gbk(key));
+}
+
+// A check box is ticked only by exactly "1"; otherwise it keeps its design.
+void tick_when_one(ui::CheckBox& box, const Text& value) {
+  if (value == "1"_gbk) box.set_ticked(true);
+}
+
+[[noreturn]] void fatal(const char* text, const char* title) {
+  ui::message_box(Text::from_utf8(text), ui::kErrorBox, Text::from_utf8(title));
+  program_exit();
+}
+
+}  // namespace
+
+void start_server(HallServer& s) {
+  ui::Window& w = s.win();
+
+  // 1
+  s.g.config_file_path = program_dir() + "\\config.ini"_gbk;
+  // 2: the volume sliders.
+  w.slider("滑块条2").set_position(static_cast<int>(to_int(config(s, "shengyin", "dt"))));
+  w.slider("滑块条3").set_position(static_cast<int>(to_int(config(s, "shengyin", "hj"))));
+  // 3, 4: the wave-out volume control and its base level.
+  s.volume_opened = s.volume.volume_open(4104);
+  if (!s.volume_opened)
+    ui::message_box("系统音量控制打开失败,您将无法控制软件音量!"_gbk, ui::kWarningBox, "打开失败!"_gbk);
+  s.g.volume_base_level = s.volume.volume_read_level();
+  // 5: the skin; the window height stays as designed.
+  s.g.skin_name = config(s, "config", "skin");
+  ui::skin_attach(skin_file_for(s.g.skin_name));
+  // 6: the announcement scheme.
+  Text plan = config(s, "config", "plan");
+  const char* radios[] = {"单选框1", "单选框2", "单选框3"};
+  int scheme = plan == "1"_gbk ? 1 : plan == "2"_gbk ? 2 : plan == "3"_gbk ? 3 : 0;
+  if (scheme == 0) fatal("读取配置文件出错!", "失败!");
+  for (int i = 0; i < 3; ++i) w.radio(radios[i]).set_ticked(i + 1 == scheme);
+  // 7: rest hours.
+  for (int hour = 0; hour < 24; ++hour) {
+    Text key = hour == 0 ? "00"_gbk : to_text(hour);
+    tick_when_one(w.check(rest_hour_box(hour)), config(s, "time", key));
+  }
+  // 8: the upload and song-add switches.
+  tick_when_one(w.check("选择框5"), config(s, "config", "up"));
+  tick_when_one(w.check("选择框6"), config(s, "config", "up1"));
+  s.refuse_uploads = w.check("选择框5").ticked();
+  // 9: the upload service.
+  bool upload_started = s.upload_service.start(
+      s.upload_port, [&s](const RpcCall& call) { return take_upload_call(s, call); });
+  if (!upload_started) fatal("服务未能启动,可能端口被占用,请不要重复开启服务端!", "启动失败");
+  // 10: the service port; a port that cannot be opened says nothing.
+  Text port = config(s, "config", "port");
+  s.service_server.listen(static_cast<int>(to_int(port)));
+  // 11, 12: the prompt lists.
+  load_daily_prompts(s);
+  load_interval_prompts(s);
+  // 13
+  w.edit("编辑框9").set_text(port);
+  // 14: the idle-play list.
+  load_idle_play_list(s);
+  // 15
+  tick_when_one(w.check("选择框4"), config(s, "config", "free"));
+  Text freel = config(s, "config", "freel");
+  if (freel == "0"_gbk) w.combo("组合框2").set_current(0);
+  if (freel == "1"_gbk) w.combo("组合框2").set_current(1);
+  // 16: the call interval, in both combos.
+  Text spaced = config(s, "config", "spaced");
+  if (spaced == "0"_gbk || spaced == "1"_gbk || spaced == "2"_gbk || spaced == "3"_gbk) {
+    int item = static_cast<int>(to_int(spaced));
+    w.combo("组合框3").set_current(item);
+    w.combo("组合框1").set_current(item);
+  } else {
+    ui::message_box("配置文件出错!请检查."_gbk, ui::kErrorBox, "出错"_gbk);
+  }
+  // 17: the idle delay, as stored (a missing key empties the box).
+  w.edit("编辑框7").set_text(config(s, "config", "freej"));
+  // 18
+  w.list("超级列表框6").set_visible(false);
+  // 19
+  s.g.upload_folder_path = program_dir() + "\\上传歌曲"_gbk;
+  s.g.song_folder_path = program_dir() + "\\歌曲"_gbk;
+  // 20, 21, 22
+  load_blacklist(s);
+  load_product_catalogue_text(s);
+  load_client_pc_list(s);
+  // 23
+  s.timer("时钟3").set_interval(1000);
+  // 24
+  w.list("超级列表框11").set_visible(false);
+  // 25, 26
+  scan_song_library(s);
+  build_song_catalogue(s);
+}
+
+void end_on_destroy(HallServer& s) {
+  file_close_all();
+  program_exit();
+}
+
+}  // namespace hall
