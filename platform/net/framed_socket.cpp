@@ -71,16 +71,17 @@ void FramedSocket::read_available() {
   while (!paused_ && !ended_) {
     qint64 n = socket_->read(chunk, sizeof chunk);
     if (n <= 0) break;
-    if (!framer_.feed(chunk, size_t(n))) {
-      socket_->abort();  // a length above the cap
-      end();
-      return;
-    }
+    const bool good = framer_.feed(chunk, size_t(n));
     Bytes message;
     while (framer_.next(message)) {
       if (on_message) on_message(std::move(message));
       if (!self || ended_) return;
       message.clear();
+    }
+    if (!good) {
+      socket_->abort();  // a length above the cap
+      end();
+      return;
     }
   }
 }

@@ -30,13 +30,13 @@ struct RpcServer::Impl {
       }
       auto* fs = new FramedSocket(raw, cap);
       connections.insert(fs);
-      fs->on_message = [this, fs](Bytes m) { take_call(fs, m); };
+      fs->on_message = [this, fs](Bytes m) { take_call(fs, std::move(m)); };
       fs->on_closed = [this, fs] { forget(fs); };
     }
   }
 
-  void take_call(FramedSocket* fs, const Bytes& message) {
-    std::optional<RpcMessage> call = decode_rpc(message);
+  void take_call(FramedSocket* fs, Bytes message) {
+    std::optional<RpcMessage> call = decode_rpc(std::move(message));
     if (!call) {  // not a call at all: this peer speaks something else
       fs->close();
       forget(fs);
