@@ -45,4 +45,10 @@ class RpcServer {
   std::unique_ptr<Impl> impl_;
 };
 
+// The platform operation under its usual name (init/release are the
+// constructor and destructor).
+inline bool rpc_server_start(RpcServer& s, int port, RpcServer::Routine routine) {
+  return s.start(port, std::move(routine));
+}
+
 }  // namespace hall

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "loopback.h"
+#include "platform/net/host_name.h"
 #include "platform/net/tcp_client.h"
 #include "platform/net/tcp_server.h"
 
@@ -200,6 +201,11 @@ TEST_F(Loopback, TwoHundredConnectionsAtOnceAreAllServed) {
   ASSERT_TRUE(pump_until([&] { return replies() == peers.size(); }, 15000)) << replies();
   EXPECT_EQ(arrivals.size(), 200u);
   EXPECT_EQ(server.connection_count(), 200u);
+}
+
+TEST(LocalHostName, IsThisMachinesName) {
+  EXPECT_FALSE(local_host_name().empty());
+  EXPECT_EQ(local_host_name().gbk().find('\0'), std::string::npos);
 }
 
 }  // namespace
