@@ -24,13 +24,9 @@ FramedSocket::FramedSocket(QTcpSocket* socket, uint32_t receive_cap, QObject* pa
     peer_ = address_text(socket_->peerAddress(), socket_->peerPort());
   });
   connect(socket_, &QTcpSocket::readyRead, this, [this] { read_available(); });
-  connect(socket_, &QTcpSocket::disconnected, this, [this] {
-    paused_ = false;  // what the peer sent before it left still counts
-    read_available();
-    end();
-  });
+  connect(socket_, &QTcpSocket::disconnected, this, [this] { finish(); });
   connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-    if (socket_->state() != QAbstractSocket::ConnectedState) end();
+    if (socket_->state() != QAbstractSocket::ConnectedState) finish();
   });
 }
 
@@ -84,6 +80,13 @@ void FramedSocket::read_available() {
       return;
     }
   }
+}
+
+void FramedSocket::finish() {
+  paused_ = false;  // what the peer sent before it left still counts
+  QPointer<FramedSocket> self(this);
+  read_available();
+  if (self) end();
 }
 
 void FramedSocket::end() {

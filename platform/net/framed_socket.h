@@ -45,6 +45,7 @@ class FramedSocket : public QObject {
 
  private:
   void read_available();
+  void finish();  // the connection ended: take what is left, then end
   void end();
 
   QTcpSocket* socket_;

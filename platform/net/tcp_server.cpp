@@ -40,6 +40,7 @@ struct TcpServer::Impl {
   void close_all() {
     listener.reset();
     for (auto& [peer, c] : connections) {
+      c.socket->on_message = nullptr;
       c.socket->on_closed = nullptr;
       c.socket->close();
       c.socket->deleteLater();
