@@ -68,6 +68,8 @@ void FramedSocket::read_available() {
     qint64 n = socket_->read(chunk, sizeof chunk);
     if (n <= 0) break;
     const bool good = framer_.feed(chunk, size_t(n));
+    if (on_bytes_in) on_bytes_in();
+    if (!self || ended_) return;
     Bytes message;
     while (framer_.next(message)) {
       if (on_message) on_message(std::move(message));
