@@ -1,13 +1,17 @@
 #include "platform/events/dispatch.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <deque>
 #include <vector>
 
 namespace hall {
 namespace {
 
+// Touched from the user-interface thread only: other threads post first.
 struct DispatchState {
-  int running = 0;               // handlers on the stack that hold the thread
+  int running = 0;                 // handlers on the stack that hold the thread
   std::vector<int> saved_running;  // one entry per open modal dialog
   std::deque<std::function<void()>> pending;
 };
@@ -23,7 +27,8 @@ void run_one(const std::function<void()>& h) {
   try {
     h();
   } catch (...) {
-    // A handler never takes the program down with it.
+    // A handler never takes the program down with it; a handler that ends
+    // the program in a test (program_exit) stops here too.
   }
   --s.running;
 }
@@ -39,9 +44,28 @@ void drain() {
 
 }  // namespace
 
+bool on_ui_thread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app == nullptr || app->thread() == QThread::currentThread();
+}
+
+void post_to_ui_thread(std::function<void()> work) {
+  if (on_ui_thread()) {
+    work();
+    return;
+  }
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
 bool handler_running() { return state().running > 0; }
 
 void deliver(std::function<void()> handler) {
+  if (!on_ui_thread()) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [h = std::move(handler)]() mutable { deliver(std::move(h)); },
+        Qt::QueuedConnection);
+    return;
+  }
   DispatchState& s = state();
   if (s.running > 0) {
     s.pending.push_back(std::move(handler));
@@ -64,6 +88,7 @@ ModalScope::~ModalScope() {
   DispatchState& s = state();
   s.running = s.saved_running.back();
   s.saved_running.pop_back();
+  drain();  // only runs when the dialog was opened outside any handler
 }
 
 }  // namespace hall

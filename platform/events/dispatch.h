@@ -12,9 +12,20 @@
 
 namespace hall {
 
+// Runs `handler` now or after the running handler. From another thread the
+// handler is posted to the user-interface thread and delivered there.
 void deliver(std::function<void()> handler);
+// True while a handler holds the user-interface thread.
 bool handler_running();
 
+// Runs `work` on the user-interface thread as soon as its event loop gets to
+// it, even while a handler waits: for a worker's writes into windows, which
+// are no handlers. From the user-interface thread it runs at once.
+void post_to_ui_thread(std::function<void()> work);
+// True on the thread that owns the Qt application (or when there is none).
+bool on_ui_thread();
+
+// Open for the lifetime of a modal dialog (message box, modal window).
 class ModalScope {
  public:
   ModalScope();

@@ -1,0 +1,100 @@
+#include "platform/net/framed_socket.h"
+
+#include <QHostAddress>
+#include <QPointer>
+
+namespace hall {
+
+Text address_text(const QHostAddress& address, quint16 port) {
+  bool v4 = false;
+  quint32 ip4 = address.toIPv4Address(&v4);
+  QString ip = v4 ? QHostAddress(ip4).toString() : address.toString();
+  return Text::from_utf8((ip + ':' + QString::number(port)).toStdString());
+}
+
+FramedSocket::FramedSocket(QTcpSocket* socket, uint32_t receive_cap, QObject* parent)
+    : QObject(parent), socket_(socket), framer_(receive_cap) {
+  socket_->setParent(this);
+  socket_->setReadBufferSize(kSocketReadChunk);
+  socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);  // else replies wait ~40 ms
+  if (socket_->state() == QAbstractSocket::ConnectedState)
+    peer_ = address_text(socket_->peerAddress(), socket_->peerPort());
+  connect(socket_, &QTcpSocket::connected, this, [this] {
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    peer_ = address_text(socket_->peerAddress(), socket_->peerPort());
+  });
+  connect(socket_, &QTcpSocket::readyRead, this, [this] { read_available(); });
+  connect(socket_, &QTcpSocket::disconnected, this, [this] { finish(); });
+  connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+    if (socket_->state() != QAbstractSocket::ConnectedState) finish();
+  });
+}
+
+bool FramedSocket::open() const {
+  return !ended_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+bool FramedSocket::send(const Bytes& head, const Bytes& body) {
+  if (!open()) return false;
+  const uint64_t size = uint64_t{head.size()} + body.size();
+  if (size > 0xFFFFFFFFu) return false;
+  if (socket_->bytesToWrite() + qint64(size) > kMaxUnsentBytes) {
+    socket_->abort();  // it does not read: drop it before it costs memory
+    end();
+    return false;
+  }
+  char len[4];
+  put_frame_header(static_cast<uint32_t>(size), len);
+  socket_->write(len, 4);
+  if (!head.empty()) socket_->write(head.data(), qint64(head.size()));
+  if (!body.empty()) socket_->write(body.data(), qint64(body.size()));
+  return true;
+}
+
+void FramedSocket::close() {
+  ended_ = true;
+  socket_->abort();
+}
+
+void FramedSocket::set_paused(bool paused) {
+  paused_ = paused;
+  if (!paused_) read_available();
+}
+
+void FramedSocket::read_available() {
+  QPointer<FramedSocket> self(this);  // a message handler may close us
+  char chunk[64 * 1024];
+  while (!paused_ && !ended_) {
+    qint64 n = socket_->read(chunk, sizeof chunk);
+    if (n <= 0) break;
+    const bool good = framer_.feed(chunk, size_t(n));
+    if (on_bytes_in) on_bytes_in();
+    if (!self || ended_) return;
+    Bytes message;
+    while (framer_.next(message)) {
+      if (on_message) on_message(std::move(message));
+      if (!self || ended_) return;
+      message.clear();
+    }
+    if (!good) {
+      socket_->abort();  // a length above the cap
+      end();
+      return;
+    }
+  }
+}
+
+void FramedSocket::finish() {
+  paused_ = false;  // what the peer sent before it left still counts
+  QPointer<FramedSocket> self(this);
+  read_available();
+  if (self) end();
+}
+
+void FramedSocket::end() {
+  if (ended_) return;
+  ended_ = true;
+  if (on_closed) on_closed();
+}
+
+}  // namespace hall

@@ -1,0 +1,63 @@
+#pragma once
+// The TCP server component: listens on a port and exchanges framed
+// messages with every client. Every event reaches its handler through
+// `deliver` on the user-interface thread, one at a time, in arrival order.
+// A peer is known by its address text "ip:port".
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/net/frame_limits.h"
+#include "platform/text/text.h"
+
+namespace hall {
+
+class TcpServer {
+ public:
+  // `receive_cap`: the largest message taken from a client; a length above
+  // it closes that client's connection.
+  explicit TcpServer(uint32_t receive_cap = kServerReceiveCap);
+  ~TcpServer();
+  TcpServer(const TcpServer&) = delete;
+  TcpServer& operator=(const TcpServer&) = delete;
+
+  // Listens on `port` (0: any free port), after closing what was open.
+  // False when the port cannot be taken.
+  bool listen(int port);
+  // Stops listening and closes every connection.
+  void close();
+  bool listening() const;
+  int port() const;  // the port listened on, 0 when not listening
+
+  // Sends one message to a connected peer. False, and nothing sent, when
+  // that peer is gone (or was dropped for leaving too much unread).
+  bool send(const Text& peer, const Bytes& message);
+  size_t connection_count() const;
+  // Connections beyond this are closed at once (default 1000).
+  void set_max_connections(size_t n);
+
+  std::function<void(const Text& peer)> on_client_connected;
+  std::function<void(const Bytes& message, const Text& peer)> on_data_arrived;
+  std::function<void(const Text& peer)> on_client_disconnected;
+
+  // The arrival being handled (valid inside on_data_arrived).
+  const Bytes& data() const { return current_data_; }
+  const Text& peer() const { return current_peer_; }
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  Bytes current_data_;
+  Text current_peer_;
+};
+
+// The platform operations under their usual names.
+inline bool tcp_server_send(TcpServer& s, const Text& peer, const Bytes& message) {
+  return s.send(peer, message);
+}
+inline const Bytes& tcp_server_data(const TcpServer& s) { return s.data(); }
+inline const Text& tcp_server_peer(const TcpServer& s) { return s.peer(); }
+
+}  // namespace hall

@@ -1,0 +1,126 @@
+// Remote calls over real sockets on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <vector>
+#include <future>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "loopback.h"
+#include "platform/net/rpc_client.h"
+#include "platform/net/rpc_frame.h"
+#include "platform/net/rpc_server.h"
+
+namespace hall {
+namespace {
+
+const Text kUpload = Text::from_gbk("upload");
+
+class RemoteCall : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_app();
+    ASSERT_TRUE(server.start(0, [this](const RpcCall& call) -> std::optional<Bytes> {
+      std::lock_guard<std::mutex> l(mu);
+      calls.push_back(call);
+      routine_thread = std::this_thread::get_id();
+      if (call.argument == "ignore me") return std::nullopt;
+      if (call.argument == "throw") throw 1;
+      return Bytes("DGF");
+    }));
+    ASSERT_TRUE(client.connect(kLocalhost, server.port()));
+  }
+
+  RpcServer server;
+  RpcClient client;
+  std::mutex mu;
+  std::vector<RpcCall> calls;
+  std::thread::id routine_thread;
+};
+
+TEST_F(RemoteCall, ATenMiBUploadArrivesWholeAndTheResultComesBack) {
+  Bytes song(10u << 20, '\0');
+  std::mt19937 rng(5);
+  for (char& b : song) b = char(rng());
+  Bytes result;
+  ASSERT_TRUE(rpc_client_call(client, kUpload, song, result, 10000));
+  EXPECT_EQ(result, "DGF");
+  std::lock_guard<std::mutex> l(mu);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].name, kUpload);
+  EXPECT_TRUE(calls[0].argument == song);
+  EXPECT_EQ(calls[0].caller.gbk().rfind("127.0.0.1:", 0), 0u) << calls[0].caller;
+  EXPECT_NE(routine_thread, std::this_thread::get_id());  // the service's own thread
+}
+
+TEST_F(RemoteCall, ACallTheServerDoesNotAnswerEndsAtItsWaitLimit) {
+  for (const char* arg : {"ignore me", "throw"}) {
+    ASSERT_TRUE(client.connect(kLocalhost, server.port()));
+    EXPECT_FALSE(client.call(kUpload, arg, 300).has_value()) << arg;
+    EXPECT_FALSE(client.connected());  // a late answer cannot land on the next call
+  }
+  ASSERT_TRUE(client.connect(kLocalhost, server.port()));
+  EXPECT_EQ(client.call(kUpload, "again", 3000), Bytes("DGF"));  // the service lives on
+}
+
+TEST_F(RemoteCall, CloseFromAnotherThreadEndsAWaitingCall) {
+  auto waiting = std::async(std::launch::async, [&] { return client.call(kUpload, "ignore me", 10000); });
+  QThread::msleep(100);
+  client.close();
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+  EXPECT_FALSE(waiting.get().has_value());
+}
+
+TEST_F(RemoteCall, NoCallWithoutAConnectionAndNoServiceOnATakenPort) {
+  client.close();
+  EXPECT_FALSE(client.call(kUpload, "x", 1000).has_value());
+  RpcServer second;
+  EXPECT_FALSE(second.start(server.port(), nullptr));
+  RpcClient nowhere;
+  RpcServer probe;
+  ASSERT_TRUE(probe.start(0, nullptr));
+  const int free_port = probe.port();
+  probe.stop();
+  EXPECT_FALSE(nowhere.connect(kLocalhost, free_port, 2000));
+}
+
+TEST_F(RemoteCall, APeerSpeakingNonsenseIsDroppedAndOthersServed) {
+  RawPeer noise;
+  ASSERT_TRUE(noise.connect(server.port()));
+  noise.write(frame_message(Bytes("\xFF\xFF" "short", 7)));  // name longer than the call
+  EXPECT_TRUE(pump_until([&] { return noise.closed_by_server(); }, 3000));
+  RawPeer huge;
+  ASSERT_TRUE(huge.connect(server.port()));
+  huge.write(Bytes("\x01\x00\x00\x01", 4));  // 16 MiB + 1
+  EXPECT_TRUE(pump_until([&] { return huge.closed_by_server(); }, 3000));
+  EXPECT_EQ(client.call(kUpload, "fine", 3000), Bytes("DGF"));
+}
+
+TEST_F(RemoteCall, ManyIdleConnectionsAndSeveralUploadsAtOnceAreAllServed) {
+  std::vector<std::unique_ptr<RawPeer>> idle(200);  // clients that connected and wait
+  for (auto& p : idle) {
+    p = std::make_unique<RawPeer>();
+    ASSERT_TRUE(p->connect(server.port()));
+  }
+  const Bytes song(3u << 20, 'u');
+  std::vector<std::future<std::optional<Bytes>>> uploads;
+  std::vector<std::unique_ptr<RpcClient>> clients;
+  for (int i = 0; i < 7; ++i) {  // more than are read at a time
+    clients.push_back(std::make_unique<RpcClient>());
+    ASSERT_TRUE(clients.back()->connect(kLocalhost, server.port()));
+    uploads.push_back(std::async(std::launch::async, [&, c = clients.back().get()] {
+      return c->call(kUpload, song, 10000);
+    }));
+  }
+  for (auto& u : uploads) EXPECT_EQ(u.get(), Bytes("DGF"));
+  std::lock_guard<std::mutex> l(mu);
+  EXPECT_EQ(calls.size(), 7u);
+  for (const RpcCall& c : calls) EXPECT_TRUE(c.argument == song);
+}
+
+}  // namespace
+}  // namespace hall
