@@ -33,7 +33,9 @@ mpg123_ssize_t mem_read(void* h, void* buf, size_t n) {
 
 off_t mem_seek(void* h, off_t off, int whence) {
   auto* r = static_cast<MemReader*>(h);
-  off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(r->pos) : off_t(r->bytes->size());
+  off_t base = whence == SEEK_SET   ? 0
+               : whence == SEEK_CUR ? off_t(r->pos)
+                                    : off_t(r->bytes->size());
   off_t to = base + off;
   if (to < 0 || to > off_t(r->bytes->size())) return -1;
   r->pos = size_t(to);

@@ -72,9 +72,7 @@ double frame_time_ms(size_t f, int rate) {
 struct Stats {
   double min = 1e9, max = -1e9, sum = 0;
   int n = 0;
-  void add(double v) {
-    min = std::min(min, v), max = std::max(max, v), sum += v, n++;
-  }
+  void add(double v) { min = std::min(min, v), max = std::max(max, v), sum += v, n++; }
 };
 
 void clip_chain(SdlAudioBackend& b) {
@@ -97,9 +95,10 @@ void clip_chain(SdlAudioBackend& b) {
   auto starts = b.clip_starts();
   for (size_t i = first_start; i < starts.size(); i++)
     latency.add(ticks_ms(starts[i].second) - ticks_ms(starts[i].first));
-  std::printf("clip start latency (sound_play -> first mix), %d clips: min %.2f ms, mean %.2f ms,"
-              " max %.2f ms\n",
-              latency.n, latency.min, latency.sum / latency.n, latency.max);
+  std::printf(
+      "clip start latency (sound_play -> first mix), %d clips: min %.2f ms, mean %.2f ms,"
+      " max %.2f ms\n",
+      latency.n, latency.min, latency.sum / latency.n, latency.max);
 
   // Onsets in the output: the first loud frame after a silence.
   std::vector<size_t> onsets;
@@ -128,11 +127,12 @@ void clip_chain(SdlAudioBackend& b) {
     if (k == 19) last_err = e;
     if (k > 0) spacing.add(double(onsets[k] - onsets[k - 1]) * 1000.0 / rate);
   }
-  std::printf("  start against schedule (first ask + k*400 ms): min %.2f ms, max %.2f ms\n", err.min,
-              err.max);
-  std::printf("  spacing in output frames (the driver's own pace): min %.2f ms, mean %.3f ms,"
-              " max %.2f ms\n", spacing.min,
-              spacing.sum / spacing.n, spacing.max);
+  std::printf("  start against schedule (first ask + k*400 ms): min %.2f ms, max %.2f ms\n",
+              err.min, err.max);
+  std::printf(
+      "  spacing in output frames (the driver's own pace): min %.2f ms, mean %.3f ms,"
+      " max %.2f ms\n",
+      spacing.min, spacing.sum / spacing.n, spacing.max);
   std::printf("  drift, clip 20 against clip 1: %+.2f ms; trend %+.3f ms per clip\n",
               last_err - first_err, (20 * ske - sk * se) / (20 * skk - sk * sk));
   std::printf("  sound_play calls against schedule: last call %+.2f ms late\n",
@@ -176,7 +176,8 @@ double actual_position_ms(const std::vector<float>& ref, long ref_rate, size_t f
   for (size_t at = 0; at + win <= ref.size(); at++) {
     double xy = 0, xx = 0, yy = 0;
     for (int i = 0; i < win; i++) {
-      xy += double(w[i]) * ref[at + i], xx += double(w[i]) * w[i], yy += double(ref[at + i]) * ref[at + i];
+      xy += double(w[i]) * ref[at + i], xx += double(w[i]) * w[i],
+          yy += double(ref[at + i]) * ref[at + i];
     }
     double c = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : -1;
     if (c > best) best = c, best_at = int(at);
