@@ -60,7 +60,6 @@ bool PlayerCore::open(const std::string& path) {
     log("fail", -1, display_name(path));
     return false;
   }
-  file_ = path;
   length_ = len;
   paused_at_ = 0;
   phase_ = Phase::ready;
