@@ -233,5 +233,7 @@ int main() {
   clip_chain(*backend);
   song_positions(*backend, "song_vbr_noxing.mp3");
   song_positions(*backend, "song_vbr_xing.mp3");
+  // The capture buffers go away at exit while the audio thread still mixes.
+  Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
   return 0;
 }
