@@ -156,15 +156,16 @@ void Window::build(const WindowSpec& spec) {
 }
 
 Window::~Window() {
-  for (auto& [name, c] : controls_) c->detach();
-  if (impl_->frame) {
-    impl_->frame->forget_owner();
-    if (on_ui_thread()) {
+  // The Qt window lives on the user-interface thread; a worker that drops
+  // the last handle waits there for the teardown, so no event of the frame
+  // can reach a Window that is gone.
+  run_read([this] {
+    for (auto& [name, c] : controls_) c->detach();
+    if (impl_->frame) {
+      impl_->frame->forget_owner();
       delete impl_->frame.data();
-    } else {
-      impl_->frame->deleteLater();
     }
-  }
+  });
 }
 
 Control* Window::find(std::string_view n) const {

@@ -94,3 +94,26 @@ TEST_F(UiTest, WritesPostedBeforeTheWindowGoesAreDroppedWhenTheyArrive) {
 
 }  // namespace
 }  // namespace hall::ui::testing
+
+namespace hall::ui::testing {
+namespace {
+
+TEST_F(UiTest, AWorkerMayDropTheLastHandle) {
+  auto w = Window::create(song_page());
+  window_load(w, false);
+  std::atomic<bool> done{false};
+  std::thread worker([w = std::move(w), &done]() mutable {
+    w->list("超级列表框1").append_row("歌"_gbk);
+    w.reset();  // the window goes with the worker's handle
+    done = true;
+  });
+  serve_until(done);
+  worker.join();
+  drive::settle();
+  for (QWidget* t : QApplication::topLevelWidgets()) {
+    EXPECT_NE(t->objectName(), QLatin1String("SongDeskWindow"));
+  }
+}
+
+}  // namespace
+}  // namespace hall::ui::testing
