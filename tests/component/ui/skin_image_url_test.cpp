@@ -80,3 +80,32 @@ TEST(OpenUrl, QueryBytesArePercentEncodedAsGbk) {
 
 }  // namespace
 }  // namespace hall::ui::testing
+
+#include "platform/ui/screenshot.h"
+
+namespace hall::ui::testing {
+namespace {
+
+// Not a pixel test: each skin gives a picture of the whole window that is
+// not blank, and two skins do not look the same.
+TEST_F(UiTest, DemoWindowRendersInEverySkin) {
+  hall::testing::TempDir dir;
+  std::vector<QImage> shots;
+  for (const char* name : {"skoh", "skinh", "elegance", "ouframe"}) {
+    ASSERT_TRUE(skin_attach(sys(kSkinDir / (std::string(name) + ".she"))));
+    auto w = demo::make_demo_window();
+    window_load(w, false);
+    std::string png = dir.file(std::string(name) + ".png");
+    ASSERT_TRUE(save_window_png(*w, png)) << name;
+    QImage img(QString::fromStdString(png));
+    EXPECT_EQ(img.size(), QSize(788, 517)) << name;
+    EXPECT_GT(img.pixel(40, 130), 0u);
+    shots.push_back(img);
+    window_destroy(*w);
+  }
+  EXPECT_NE(shots[1].pixel(5, 5), shots[3].pixel(5, 5));  // light blue menu bar vs dark one
+  EXPECT_FALSE(save_window_png(Window::create(WindowSpec{}).operator*(), dir.file("none/x.png")));
+}
+
+}  // namespace
+}  // namespace hall::ui::testing
