@@ -239,6 +239,12 @@ void Window::set_window_state(int state) {
   }
 }
 
+void Window::set_icon(const Bytes& picture) {
+  QPixmap pm;
+  pm.loadFromData(reinterpret_cast<const uchar*>(picture.data()), uint(picture.size()));
+  if (impl_->frame && !pm.isNull()) impl_->frame->setWindowIcon(QIcon(pm));
+}
+
 void Window::query_close_from_user(bool* accept) {
   *accept = true;
   if (!on_query_close) return;
