@@ -269,6 +269,7 @@ void Window::destroy_now() {
   destroyed_ = true;
   auto keep = shared_from_this();
   for (auto& [name, c] : controls_) c->detach();
+  for (auto& [name, m] : menus_) m->detach();
   if (impl_->tray) impl_->tray->hide();
   if (impl_->frame) {
     impl_->frame->forget_owner();

@@ -137,7 +137,7 @@ void click_toolbar(Toolbar& t, int index) {
 }
 
 void choose(MenuItem& item) {
-  if (item.qt_action()->isEnabled()) item.qt_action()->trigger();
+  if (item.qt_action() != nullptr && item.qt_action()->isEnabled()) item.qt_action()->trigger();
 }
 
 void close(Window& w) {

@@ -66,6 +66,9 @@ TEST_F(WindowTest, QueryCloseZeroRefusesOtherwiseTheWindowIsDestroyed) {
   w->button("按钮1").set_text("x"_gbk);
   EXPECT_EQ(w->button("按钮1").text(), Text());
   EXPECT_FALSE(w->button("按钮1").alive());
+  w->menu("菜单一").popup(0, 0);
+  w->menu("菜单一").item("显示").set_disabled(true);
+  EXPECT_FALSE(w->menu("菜单一").shown());
 }
 
 TEST_F(WindowTest, WindowDestroyDoesNotAsk) {
