@@ -1,0 +1,35 @@
+#include "platform/ui/image.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace hall::ui {
+
+Bytes image_to_jpeg(const Bytes& picture, int quality, int max_width, int max_height) {
+  QImage img = QImage::fromData(reinterpret_cast<const uchar*>(picture.data()), int(picture.size()));
+  if (img.isNull()) return {};
+  if (max_width > 0 && max_height > 0 && (img.width() > max_width || img.height() > max_height)) {
+    img = img.scaled(max_width, max_height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  // JPEG has no alpha: lay a transparent picture on white, not black.
+  if (img.hasAlphaChannel()) {
+    QImage flat(img.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) {
+        QColor c = img.pixelColor(x, y);
+        double a = c.alphaF();
+        flat.setPixelColor(x, y, QColor::fromRgbF(c.redF() * a + (1 - a), c.greenF() * a + (1 - a),
+                                                  c.blueF() * a + (1 - a)));
+      }
+    }
+    img = flat;
+  }
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  if (!img.save(&buf, "JPEG", quality)) return {};
+  return Bytes(out.constData(), size_t(out.size()));
+}
+
+}  // namespace hall::ui
