@@ -45,7 +45,7 @@ class AudioBackend : public std::enable_shared_from_this<AudioBackend> {
   // True when the wanted output device is open (false: running on a
   // stand-in that plays nothing audible).
   virtual bool output_open() = 0;
-  virtual int level() = 0;                      // 0..65535
+  virtual int level() = 0;                          // 0..65535
   virtual void set_level(int left, int right) = 0;  // 0..65535 each
 
   // What was played and when; files that have ended are noticed first.

@@ -33,7 +33,9 @@ mpg123_ssize_t mem_read(void* h, void* buf, size_t n) {
 
 off_t mem_seek(void* h, off_t off, int whence) {
   auto* r = static_cast<MemReader*>(h);
-  off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(r->pos) : off_t(r->bytes->size());
+  off_t base = whence == SEEK_SET   ? 0
+               : whence == SEEK_CUR ? off_t(r->pos)
+                                    : off_t(r->bytes->size());
   off_t to = base + off;
   if (to < 0 || to > off_t(r->bytes->size())) return -1;
   r->pos = size_t(to);
@@ -52,6 +54,29 @@ int64_t sdl_wav_length_ms(const std::string& bytes) {
   int frame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
   if (frame <= 0 || spec.freq <= 0 || len < Uint32(frame)) return -1;
   return int64_t(len / frame) * 1000 / spec.freq;
+}
+
+mpg123_handle* new_quiet_handle() {
+  mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+  if (mh) mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  return mh;
+}
+
+// Length of the stream opened on `mh` (if `opened`); frees the handle.
+int64_t scan_and_free(mpg123_handle* mh, bool opened) {
+  int64_t ms = -1;
+  if (opened) {
+    long rate = 0;
+    int channels = 0, enc = 0;
+    if (mpg123_scan(mh) == MPG123_OK && mpg123_getformat(mh, &rate, &channels, &enc) == MPG123_OK &&
+        rate > 0) {
+      off_t samples = mpg123_length(mh);
+      if (samples > 0) ms = int64_t(samples) * 1000 / rate;
+    }
+    mpg123_close(mh);
+  }
+  mpg123_delete(mh);
+  return ms;
 }
 
 }  // namespace
@@ -94,24 +119,29 @@ std::optional<std::string> wav_mp3_payload(const std::string& b) {
 
 int64_t mp3_length_ms(const std::string& bytes) {
   if (bytes.empty()) return -1;
-  mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+  mpg123_handle* mh = new_quiet_handle();
   if (!mh) return -1;
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
   MemReader reader{&bytes, 0};
-  int64_t ms = -1;
-  if (mpg123_replace_reader_handle(mh, mem_read, mem_seek, nullptr) == MPG123_OK &&
-      mpg123_open_handle(mh, &reader) == MPG123_OK) {
-    long rate = 0;
-    int channels = 0, enc = 0;
-    if (mpg123_scan(mh) == MPG123_OK && mpg123_getformat(mh, &rate, &channels, &enc) == MPG123_OK &&
-        rate > 0) {
-      off_t samples = mpg123_length(mh);
-      if (samples > 0) ms = int64_t(samples) * 1000 / rate;
-    }
-    mpg123_close(mh);
+  bool opened = mpg123_replace_reader_handle(mh, mem_read, mem_seek, nullptr) == MPG123_OK &&
+                mpg123_open_handle(mh, &reader) == MPG123_OK;
+  return scan_and_free(mh, opened);
+}
+
+int64_t file_length_ms(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return -1;
+  std::string head(12, '\0');
+  f.read(head.data(), 12);
+  head.resize(size_t(f.gcount()));
+  if (head.empty()) return -1;
+  if (is_wav(head)) {
+    auto bytes = read_bytes(path);
+    return bytes ? length_ms(*bytes) : -1;
   }
-  mpg123_delete(mh);
-  return ms;
+  f.close();
+  mpg123_handle* mh = new_quiet_handle();
+  if (!mh) return -1;
+  return scan_and_free(mh, mpg123_open(mh, path.c_str()) == MPG123_OK);
 }
 
 int64_t length_ms(const std::string& bytes) {

@@ -20,6 +20,9 @@ bool is_wav(const std::string& bytes);
 // Length of MP3 data in ms by a full scan; < 0 when it holds no frame.
 int64_t mp3_length_ms(const std::string& bytes);
 
+// The same for a file on disk; MP3 files are scanned in place, not read whole.
+int64_t file_length_ms(const std::string& path);
+
 // Length of any file the players accept (MP3, WAV in PCM, IMA/MS ADPCM or
 // MP3 coding) in ms; < 0 when it holds no playable audio.
 int64_t length_ms(const std::string& bytes);

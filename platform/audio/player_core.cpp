@@ -24,7 +24,9 @@ void AudioRecorder::record(AudioEvent e) {
   timeline.record(std::move(e));
 }
 
-void AudioRecorder::record_at(int64_t at_ms, AudioEvent e) { timeline.record_at(at_ms, std::move(e)); }
+void AudioRecorder::record_at(int64_t at_ms, AudioEvent e) {
+  timeline.record_at(at_ms, std::move(e));
+}
 
 std::string display_name(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
@@ -58,7 +60,6 @@ bool PlayerCore::open(const std::string& path) {
     log("fail", -1, display_name(path));
     return false;
   }
-  file_ = path;
   length_ = len;
   paused_at_ = 0;
   phase_ = Phase::ready;
@@ -128,11 +129,15 @@ void PlayerCore::poll() {
 int PlayerCore::state() {
   poll();
   switch (phase_) {
-    case Phase::closed: return 0;
-    case Phase::playing: return 1;
-    case Phase::paused: return 3;
+    case Phase::closed:
+      return 0;
+    case Phase::playing:
+      return 1;
+    case Phase::paused:
+      return 3;
     case Phase::ready:
-    case Phase::ended: return 2;
+    case Phase::ended:
+      return 2;
   }
   return 0;
 }
@@ -141,10 +146,14 @@ int64_t PlayerCore::position_ms() {
   poll();
   switch (phase_) {
     case Phase::closed:
-    case Phase::ready: return 0;
-    case Phase::paused: return paused_at_;
-    case Phase::ended: return length_;
-    case Phase::playing: return std::clamp<int64_t>(audio_position_ms(), 0, length_);
+    case Phase::ready:
+      return 0;
+    case Phase::paused:
+      return paused_at_;
+    case Phase::ended:
+      return length_;
+    case Phase::playing:
+      return std::clamp<int64_t>(audio_position_ms(), 0, length_);
   }
   return 0;
 }

@@ -69,7 +69,6 @@ class PlayerCore : public PlayerEngine {
 
   std::shared_ptr<AudioRecorder> rec_;
   std::string name_;
-  std::string file_;
   Phase phase_ = Phase::closed;
   int64_t length_ = 0;
   int64_t paused_at_ = 0;

@@ -19,6 +19,8 @@ constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 64;
 
 bool try_open() {
+  // Qt owns the process's signals; SDL must not take SIGINT/SIGTERM.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

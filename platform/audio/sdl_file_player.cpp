@@ -45,6 +45,7 @@ class SdlFilePlayer : public PlayerCore {
     mixed_bytes_ = 0;
     // Registered while the channel is idle, so the first mix is counted;
     // SDL drops it when the channel stops.
+    Mix_UnregisterEffect(channel_, count_mixed);  // left over if a start failed
     Mix_RegisterEffect(channel_, count_mixed, nullptr, this);
     return Mix_PlayChannel(channel_, view_, 0) == channel_;
   }

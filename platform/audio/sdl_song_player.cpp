@@ -22,9 +22,7 @@ class SdlSongPlayer : public PlayerCore {
  protected:
   int64_t load(const std::string& path) override {
     if (!b_->ensure_device()) return -1;
-    auto bytes = audio_probe::read_bytes(path);
-    if (!bytes) return -1;
-    int64_t len = audio_probe::length_ms(*bytes);
+    int64_t len = audio_probe::file_length_ms(path);
     if (len <= 0) return -1;
     music_ = Mix_LoadMUS(path.c_str());
     return music_ ? len : -1;

@@ -65,10 +65,9 @@ int64_t SimAudioBackend::length_of(const std::string& path) {
   }
   auto it = probed_.find(path);
   if (it != probed_.end()) return it->second;
-  auto bytes = audio_probe::read_bytes(path);
-  int64_t ms = bytes ? audio_probe::length_ms(*bytes) : -1;
-  // Only files that exist are remembered: a test may add a missing one later.
-  if (bytes) probed_[path] = ms;
+  int64_t ms = audio_probe::file_length_ms(path);
+  // Only playable files are remembered: a test may still write the others.
+  if (ms > 0) probed_[path] = ms;
   return ms;
 }
 

@@ -61,8 +61,9 @@ int run_program(std::function<void()> on_created) {
 }
 
 void process_events() {
+  if (!on_ui_thread()) return;  // a worker has no events of its own
   ModalScope let_handlers_run;  // queued handlers run now, as do new ones
-  if (QCoreApplication::instance() && on_ui_thread()) QCoreApplication::processEvents();
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
 void wait_ms(int ms) { current_clock().wait_ms(ms); }

@@ -14,6 +14,12 @@ Timer::~Timer() {
 }
 
 void Timer::set_interval(int interval_ms) {
+  if (!on_ui_thread()) {
+    post_to_ui_thread([alive = alive_, interval_ms] {
+      if (alive->timer) alive->timer->set_interval(interval_ms);
+    });
+    return;
+  }
   ++run_;
   tick_queued_ = false;
   interval_ = interval_ms > 0 ? interval_ms : 0;
@@ -24,7 +30,7 @@ void Timer::set_interval(int interval_ms) {
     clock_generation_ = clock_generation();
   }
   if (interval_ > 0)
-    engine_->start(interval_);
+    engine_->start(interval_ms);
   else
     engine_->stop();
 }

@@ -2,6 +2,7 @@
 // A window timer: ticks every `interval` ms while the interval is above 0.
 // Each tick is delivered through `deliver`, so it never interrupts another
 // handler; ticks missed while a handler held the thread come as one tick.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,7 +21,8 @@ class Timer {
 
   // 0 (or less) stops the timer; any other value (re)starts the countdown.
   // A tick queued behind a running handler is dropped when the timer is
-  // stopped or restarted before it runs.
+  // stopped or restarted before it runs. From a worker thread the change is
+  // posted to the user-interface thread (and dropped if the timer is gone).
   void set_interval(int interval_ms);
   int interval() const { return interval_; }
   bool running() const { return interval_ > 0; }
@@ -33,7 +35,7 @@ class Timer {
   struct Alive {
     Timer* timer;
   };
-  int interval_ = 0;
+  std::atomic<int> interval_{0};
   uint64_t run_ = 0;  // counts every start and stop
   bool tick_queued_ = false;
   uint64_t clock_generation_ = 0;

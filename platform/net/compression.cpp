@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "platform/net/framer.h"
 
 namespace hall {
@@ -21,16 +23,33 @@ Bytes data_compress(const Bytes& data) {
 std::optional<Bytes> data_decompress(const Bytes& packed) {
   if (packed.size() < 4) return std::nullopt;
   auto b = reinterpret_cast<const unsigned char*>(packed.data());
-  const uint32_t declared =
-      (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
+  const size_t declared =
+      (size_t{b[0]} << 24) | (size_t{b[1]} << 16) | (size_t{b[2]} << 8) | size_t{b[3]};
   if (declared > kMaxDecompressedSize) return std::nullopt;
-  Bytes out(declared, '\0');
-  uLongf out_len = declared;
-  uLong in_len = static_cast<uLong>(packed.size() - 4);
-  int rc = uncompress2(reinterpret_cast<Bytef*>(out.data()), &out_len,
-                       reinterpret_cast<const Bytef*>(packed.data() + 4), &in_len);
-  // Z_BUF_ERROR: more data than declared, or the stream was cut short.
-  if (rc != Z_OK || out_len != declared) return std::nullopt;
+
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return std::nullopt;
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + 4));
+  zs.avail_in = static_cast<uInt>(packed.size() - 4);
+  // The output grows with what really comes out, never past the declared
+  // length + 1 (the extra byte exposes a stream that holds more): a header
+  // alone cannot make us allocate the maximum.
+  const size_t limit = declared + 1;
+  Bytes out(std::min(limit, std::max<size_t>(64 * 1024, (packed.size() - 4) * 4)), '\0');
+  int rc = Z_OK;
+  while (true) {
+    zs.next_out = reinterpret_cast<Bytef*>(out.data() + zs.total_out);
+    zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc == Z_STREAM_END || zs.total_out > declared) break;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+    if (zs.avail_out > 0) break;  // input used up before the stream's end: cut short
+    out.resize(std::min(limit, out.size() * 2));
+  }
+  const size_t produced = zs.total_out;
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END || produced != declared) return std::nullopt;
+  out.resize(declared);
   return out;
 }
 

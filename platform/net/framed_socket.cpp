@@ -24,13 +24,9 @@ FramedSocket::FramedSocket(QTcpSocket* socket, uint32_t receive_cap, QObject* pa
     peer_ = address_text(socket_->peerAddress(), socket_->peerPort());
   });
   connect(socket_, &QTcpSocket::readyRead, this, [this] { read_available(); });
-  connect(socket_, &QTcpSocket::disconnected, this, [this] {
-    paused_ = false;  // what the peer sent before it left still counts
-    read_available();
-    end();
-  });
+  connect(socket_, &QTcpSocket::disconnected, this, [this] { finish(); });
   connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-    if (socket_->state() != QAbstractSocket::ConnectedState) end();
+    if (socket_->state() != QAbstractSocket::ConnectedState) finish();
   });
 }
 
@@ -71,18 +67,28 @@ void FramedSocket::read_available() {
   while (!paused_ && !ended_) {
     qint64 n = socket_->read(chunk, sizeof chunk);
     if (n <= 0) break;
-    if (!framer_.feed(chunk, size_t(n))) {
-      socket_->abort();  // a length above the cap
-      end();
-      return;
-    }
+    const bool good = framer_.feed(chunk, size_t(n));
+    if (on_bytes_in) on_bytes_in();
+    if (!self || ended_) return;
     Bytes message;
     while (framer_.next(message)) {
       if (on_message) on_message(std::move(message));
       if (!self || ended_) return;
       message.clear();
     }
+    if (!good) {
+      socket_->abort();  // a length above the cap
+      end();
+      return;
+    }
   }
+}
+
+void FramedSocket::finish() {
+  paused_ = false;  // what the peer sent before it left still counts
+  QPointer<FramedSocket> self(this);
+  read_available();
+  if (self) end();
 }
 
 void FramedSocket::end() {

@@ -39,12 +39,19 @@ class FramedSocket : public QObject {
   const Text& peer() const { return peer_; }
   QTcpSocket* socket() const { return socket_; }
 
+  // Called after each read from the socket, before the whole messages in
+  // it are passed on; the owner may pause here.
+  std::function<void()> on_bytes_in;
   // While paused no bytes are taken from the socket, so the kernel's
   // buffers push back on the peer.
   void set_paused(bool paused);
+  bool paused() const { return paused_; }
+  // Bytes read but not yet passed on as whole messages.
+  size_t buffered() const { return framer_.buffered(); }
 
  private:
   void read_available();
+  void finish();  // the connection ended: take what is left, then end
   void end();
 
   QTcpSocket* socket_;

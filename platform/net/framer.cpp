@@ -1,7 +1,13 @@
 #include "platform/net/framer.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace hall {
 namespace {
+
+// A message is given its full room once this much of it has arrived.
+constexpr size_t kEagerReserve = 64 * 1024;
 
 uint32_t read_be32(const char* p) {
   auto b = reinterpret_cast<const unsigned char*>(p);
@@ -11,41 +17,51 @@ uint32_t read_be32(const char* p) {
 }  // namespace
 
 bool Framer::feed(const char* data, size_t size) {
-  if (bad_) return false;
-  // Drop what was taken before growing, so the buffer never holds more than
-  // the unread part plus this read.
-  if (pos_ > 0 && (pos_ == buf_.size() || pos_ >= buf_.size() / 2)) {
-    buf_.erase(0, pos_);
-    pos_ = 0;
+  while (size > 0 && !bad_) {
+    if (header_fill_ < 4) {
+      const size_t take = std::min(size, 4 - header_fill_);
+      std::memcpy(header_ + header_fill_, data, take);
+      header_fill_ += take;
+      data += take;
+      size -= take;
+      if (header_fill_ < 4) break;
+      length_ = read_be32(header_);
+      if (length_ > cap_) {
+        bad_ = true;
+        header_fill_ = 0;
+        break;
+      }
+      body_.clear();
+      // Room for a large message grows with what has arrived, so four
+      // bytes alone never make us allocate the cap.
+      body_.reserve(std::min<size_t>(length_, kEagerReserve));
+    } else {
+      const size_t take = std::min(size, size_t{length_} - body_.size());
+      if (body_.size() + take > kEagerReserve && body_.capacity() < length_) body_.reserve(length_);
+      body_.append(data, take);
+      data += take;
+      size -= take;
+    }
+    if (header_fill_ == 4 && body_.size() == length_) {
+      whole_.push_back(std::move(body_));
+      body_ = Bytes();
+      header_fill_ = 0;
+    }
   }
-  buf_.append(data, size);
-  check_header();
   return !bad_;
 }
 
 bool Framer::next(Bytes& message) {
-  if (bad_ || buffered() < 4) return false;
-  const uint32_t len = read_be32(buf_.data() + pos_);
-  if (buffered() - 4 < len) return false;
-  message.assign(buf_, pos_ + 4, len);
-  pos_ += 4 + size_t{len};
-  if (pos_ == buf_.size()) {
-    buf_.clear();
-    pos_ = 0;
-  }
-  check_header();
+  if (whole_.empty()) return false;
+  message = std::move(whole_.front());
+  whole_.pop_front();
   return true;
 }
 
-// Looks at the length of the first message not yet taken as soon as it is
-// there, so an oversized one is refused before its bytes pile up.
-void Framer::check_header() {
-  if (buffered() >= 4 && read_be32(buf_.data() + pos_) > cap_) {
-    bad_ = true;
-    buf_.clear();
-    buf_.shrink_to_fit();
-    pos_ = 0;
-  }
+size_t Framer::buffered() const {
+  size_t n = header_fill_ + body_.size();
+  for (const Bytes& m : whole_) n += 4 + m.size();
+  return n;
 }
 
 void put_frame_header(uint32_t size, char out[4]) {

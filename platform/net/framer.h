@@ -5,6 +5,7 @@
 // length: one above the cap marks the stream bad and nothing more is taken.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 
 #include "platform/text/text.h"
 
@@ -15,22 +16,25 @@ class Framer {
   explicit Framer(uint32_t cap) : cap_(cap) {}
 
   // Adds bytes as read; false once the stream is bad (close the connection).
+  // A length above the cap is refused as soon as its 4 bytes are in.
   bool feed(const char* data, size_t size);
   bool feed(const Bytes& data) { return feed(data.data(), data.size()); }
-  // Takes the next whole message; false when none is complete (or bad).
+  // Takes the next whole message; false when none is complete. Messages
+  // that were whole before the stream went bad can still be taken.
   bool next(Bytes& message);
 
   bool bad() const { return bad_; }
-  // Bytes held, whole messages and the part of the next one.
-  size_t buffered() const { return buf_.size() - pos_; }
+  // Bytes held: whole messages not yet taken and the part of the next one.
+  size_t buffered() const;
 
  private:
-  void check_header();
-
   uint32_t cap_;
   bool bad_ = false;
-  std::string buf_;
-  size_t pos_ = 0;  // start of the first message not yet taken
+  char header_[4];
+  size_t header_fill_ = 0;  // 4 once the length of `body_` is known
+  uint32_t length_ = 0;
+  Bytes body_;
+  std::deque<Bytes> whole_;
 };
 
 // The 4 length bytes for a message of `size` bytes.

@@ -41,8 +41,8 @@ struct RpcClient::Impl {
     }
     finish(std::nullopt);
   }
-  void replied(const Bytes& message) {
-    std::optional<RpcMessage> r = decode_rpc(message);
+  void replied(Bytes message) {
+    std::optional<RpcMessage> r = decode_rpc(std::move(message));
     if (!waiting) return;  // nobody asked
     if (r && r->name == waiting_name)
       finish(std::move(r->body));
@@ -73,7 +73,7 @@ bool RpcClient::connect(const Text& host, int port, int wait_ms) {
     auto* raw = new QTcpSocket;
     auto* fs = new FramedSocket(raw, kClientReceiveCap);
     impl->socket = fs;
-    fs->on_message = [impl](Bytes m) { impl->replied(m); };
+    fs->on_message = [impl](Bytes m) { impl->replied(std::move(m)); };
     fs->on_closed = [impl, settle] {
       settle(false);
       impl->drop();
@@ -98,8 +98,10 @@ std::optional<Bytes> RpcClient::call(const Text& name, const Bytes& argument, in
   auto reply = std::make_shared<std::promise<Reply>>();
   std::future<Reply> answer = reply->get_future();
   Impl* impl = impl_.get();
-  // The argument is copied once onto the service thread's queue.
-  impl->thread.post([impl, reply, name, head = std::move(*head), argument] {
+  // The argument is read in place: this call returns only after the posted
+  // work ran (on a timeout `close` waits for the service thread first).
+  const Bytes* arg = &argument;
+  impl->thread.post([impl, reply, name, head = std::move(*head), arg] {
     if (!impl->socket) {
       reply->set_value(std::nullopt);
       return;
@@ -107,7 +109,7 @@ std::optional<Bytes> RpcClient::call(const Text& name, const Bytes& argument, in
     impl->finish(std::nullopt);  // a call abandoned earlier
     impl->waiting = reply;
     impl->waiting_name = name;
-    if (!impl->socket->send(head, argument)) impl->drop();
+    if (!impl->socket->send(head, *arg)) impl->drop();
   });
   if (answer.wait_for(std::chrono::milliseconds(wait_ms)) != std::future_status::ready) {
     close();

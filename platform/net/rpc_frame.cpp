@@ -14,13 +14,14 @@ std::optional<Bytes> encode_rpc(const Text& name, const Bytes& body) {
   return out;
 }
 
-std::optional<RpcMessage> decode_rpc(const Bytes& message) {
+std::optional<RpcMessage> decode_rpc(Bytes message) {
   if (message.size() < 2) return std::nullopt;
   auto b = reinterpret_cast<const unsigned char*>(message.data());
   const size_t name_len = (size_t{b[0]} << 8) | b[1];
   if (message.size() - 2 < name_len) return std::nullopt;
-  return RpcMessage{Text::from_gbk(std::string_view(message).substr(2, name_len)),
-                    message.substr(2 + name_len)};
+  Text name = Text::from_gbk(std::string_view(message).substr(2, name_len));
+  message.erase(0, 2 + name_len);  // in place: an upload is not copied again
+  return RpcMessage{std::move(name), std::move(message)};
 }
 
 }  // namespace hall

@@ -15,6 +15,6 @@ struct RpcMessage {
 // The name and body as one message; nothing when the name is over 65535 bytes.
 std::optional<Bytes> encode_rpc(const Text& name, const Bytes& body);
 // Nothing when the message is shorter than its name length says.
-std::optional<RpcMessage> decode_rpc(const Bytes& message);
+std::optional<RpcMessage> decode_rpc(Bytes message);
 
 }  // namespace hall

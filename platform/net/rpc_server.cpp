@@ -1,7 +1,11 @@
 #include "platform/net/rpc_server.h"
 
+#include <QPointer>
 #include <QTcpServer>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <set>
 
 #include "platform/net/framed_socket.h"
@@ -9,15 +13,24 @@
 #include "platform/net/service_thread.h"
 
 namespace hall {
+namespace {
+
+// Calls whose bytes are arriving at the same time; others wait, unread, for
+// a slot. With the 16 MiB cap this bounds what uploads in progress hold.
+constexpr size_t kCallsInFlight = 4;
+
+}  // namespace
 
 // Everything but the thread itself is touched on the service thread only.
 struct RpcServer::Impl {
   uint32_t cap;
-  std::atomic<size_t> max_connections{8};
+  std::atomic<size_t> max_connections{1000};
   std::atomic<int> port{0};
   std::unique_ptr<ServiceThread> thread;
   QTcpServer* listener = nullptr;
   std::set<FramedSocket*> connections;
+  std::set<FramedSocket*> in_flight;   // reading a call
+  std::deque<FramedSocket*> waiting;   // paused until a slot frees
   Routine routine;
 
   void accept_pending() {
@@ -30,13 +43,41 @@ struct RpcServer::Impl {
       }
       auto* fs = new FramedSocket(raw, cap);
       connections.insert(fs);
-      fs->on_message = [this, fs](Bytes m) { take_call(fs, m); };
+      fs->on_bytes_in = [this, fs] { admit(fs); };
+      fs->on_message = [this, fs](Bytes m) { take_call(fs, std::move(m)); };
       fs->on_closed = [this, fs] { forget(fs); };
     }
   }
 
-  void take_call(FramedSocket* fs, const Bytes& message) {
-    std::optional<RpcMessage> call = decode_rpc(message);
+  // A connection that starts sending a call takes a slot or waits for one.
+  void admit(FramedSocket* fs) {
+    if (in_flight.count(fs) || fs->buffered() == 0) return;
+    if (in_flight.size() < kCallsInFlight) {
+      in_flight.insert(fs);
+    } else {
+      fs->set_paused(true);
+      if (std::find(waiting.begin(), waiting.end(), fs) == waiting.end()) waiting.push_back(fs);
+    }
+  }
+
+  // After a call was taken, or a connection ended: hand free slots on. The
+  // resumed reads run from the event loop, never inside a running call.
+  void release(FramedSocket* fs) {
+    if (connections.count(fs) && fs->buffered() > 0) return;  // the next call is under way
+    in_flight.erase(fs);
+    while (in_flight.size() < kCallsInFlight && !waiting.empty()) {
+      FramedSocket* next = waiting.front();
+      waiting.pop_front();
+      in_flight.insert(next);
+      QPointer<FramedSocket> guard(next);
+      QTimer::singleShot(0, next, [this, guard] {
+        if (guard && connections.count(guard.data())) guard->set_paused(false);
+      });
+    }
+  }
+
+  void take_call(FramedSocket* fs, Bytes message) {
+    std::optional<RpcMessage> call = decode_rpc(std::move(message));
     if (!call) {  // not a call at all: this peer speaks something else
       fs->close();
       forget(fs);
@@ -48,13 +89,18 @@ struct RpcServer::Impl {
     } catch (...) {
       result.reset();  // an unanswered call, not a dead service
     }
-    if (!result || !connections.count(fs)) return;
-    std::optional<Bytes> head = encode_rpc(call->name, {});
-    if (head) fs->send(*head, *result);
+    if (result && connections.count(fs)) {
+      std::optional<Bytes> head = encode_rpc(call->name, {});
+      if (head) fs->send(*head, *result);
+    }
+    release(fs);
   }
 
   void forget(FramedSocket* fs) {
-    if (connections.erase(fs)) fs->deleteLater();
+    if (!connections.erase(fs)) return;
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), fs), waiting.end());
+    release(fs);
+    fs->deleteLater();
   }
 
   void shut() {
@@ -64,6 +110,8 @@ struct RpcServer::Impl {
       fs->deleteLater();  // the thread's end deletes it
     }
     connections.clear();
+    in_flight.clear();
+    waiting.clear();
     delete listener;
     listener = nullptr;
   }

@@ -35,8 +35,9 @@ class RpcServer {
   bool start(int port, Routine routine);
   void stop();
   int port() const;  // 0 when not started
-  // Connections beyond this are closed at once (default 8): each may hold
-  // an upload of up to the cap while it arrives.
+  // Connections beyond this are closed at once (default 1000). Only 4 calls
+  // are read at a time; other callers wait, unread, for their turn, so
+  // uploads in progress hold at most 4 x the cap.
   void set_max_connections(size_t n);
 
   struct Impl;
@@ -44,5 +45,11 @@ class RpcServer {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// The platform operation under its usual name (init/release are the
+// constructor and destructor).
+inline bool rpc_server_start(RpcServer& s, int port, RpcServer::Routine routine) {
+  return s.start(port, std::move(routine));
+}
 
 }  // namespace hall

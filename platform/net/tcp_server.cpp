@@ -3,7 +3,9 @@
 #include <QTcpServer>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/events/dispatch.h"
 #include "platform/net/framed_socket.h"
@@ -11,10 +13,12 @@
 namespace hall {
 namespace {
 
-// Arrivals of one client waiting for their handler beyond this stop the
-// reading from that client until they are handled (a flood during a long
-// handler costs no memory).
-constexpr size_t kMaxQueuedBytes = 1u << 20;
+// Arrivals waiting for their handler (say during a long announcement)
+// beyond these stop the reading from a client until they are handled: one
+// client's flood, or all clients' together, cost no more memory than this.
+constexpr size_t kMaxQueuedBytes = 1u << 20;       // per client
+constexpr size_t kMaxQueuedTotal = 16u << 20;      // all clients
+constexpr size_t kQueueOverhead = 64;              // per queued arrival
 
 struct Connection {
   FramedSocket* socket;
@@ -29,6 +33,8 @@ struct TcpServer::Impl {
   size_t max_connections = 1000;
   std::unique_ptr<QTcpServer> listener;
   std::map<Text, Connection> connections;
+  size_t total_queued = 0;
+  std::set<Text> paused;  // peers not read until their arrivals are handled
   // Handlers queued in `deliver` hold this, never the server itself.
   std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
 
@@ -40,11 +46,13 @@ struct TcpServer::Impl {
   void close_all() {
     listener.reset();
     for (auto& [peer, c] : connections) {
+      c.socket->on_message = nullptr;
       c.socket->on_closed = nullptr;
       c.socket->close();
       c.socket->deleteLater();
     }
     connections.clear();
+    paused.clear();
   }
 
   void accept_pending() {
@@ -76,12 +84,17 @@ struct TcpServer::Impl {
 
   void arrived(const Text& peer, Bytes message) {
     Connection& c = connections.at(peer);
-    c.queued_bytes += message.size() + 64;
-    if (c.queued_bytes > kMaxQueuedBytes) c.socket->set_paused(true);
-    deliver([alive = alive, peer, message = std::move(message)] {
+    const size_t cost = message.size() + kQueueOverhead;
+    c.queued_bytes += cost;
+    total_queued += cost;
+    if (c.queued_bytes > kMaxQueuedBytes || total_queued > kMaxQueuedTotal) {
+      c.socket->set_paused(true);
+      paused.insert(peer);
+    }
+    deliver([alive = alive, peer, cost, message = std::move(message)] {
       Impl* self = *alive;
       if (!self) return;
-      self->handled(peer, message.size() + 64);
+      self->handled(peer, cost);
       TcpServer& s = *self->owner;
       auto handler = s.on_data_arrived;
       // A handler opened by a modal dialog inside this one has its own arrival.
@@ -97,11 +110,22 @@ struct TcpServer::Impl {
     });
   }
 
-  void handled(const Text& peer, size_t bytes) {
+  void handled(const Text& peer, size_t cost) {
+    total_queued -= std::min(cost, total_queued);
     auto it = connections.find(peer);
-    if (it == connections.end()) return;
-    it->second.queued_bytes -= std::min(bytes, it->second.queued_bytes);
-    if (it->second.queued_bytes <= kMaxQueuedBytes / 2) it->second.socket->set_paused(false);
+    if (it != connections.end()) it->second.queued_bytes -= std::min(cost, it->second.queued_bytes);
+    if (paused.empty() || total_queued > kMaxQueuedTotal / 2) return;
+    // Resuming reads at once and may queue more: pick the peers first.
+    std::vector<Text> resume;
+    for (const Text& p : paused) {
+      auto c = connections.find(p);
+      if (c == connections.end() || c->second.queued_bytes <= kMaxQueuedBytes / 2) resume.push_back(p);
+    }
+    for (const Text& p : resume) {
+      paused.erase(p);
+      auto c = connections.find(p);
+      if (c != connections.end()) c->second.socket->set_paused(false);
+    }
   }
 
   void dropped(const Text& peer) {
@@ -109,6 +133,7 @@ struct TcpServer::Impl {
     if (it == connections.end()) return;
     it->second.socket->deleteLater();
     connections.erase(it);
+    paused.erase(peer);
     deliver([alive = alive, peer] {
       Impl* self = *alive;
       if (!self) return;

@@ -68,7 +68,15 @@ MenuItem& Menu::item(std::string_view key) {
   return *m;
 }
 
-void Menu::popup(int x, int y) { menu_->popup(QPoint(x, y)); }
-bool Menu::shown() const { return menu_->isVisible(); }
+void Menu::popup(int x, int y) {
+  if (menu_ != nullptr) menu_->popup(QPoint(x, y));
+}
+bool Menu::shown() const { return menu_ != nullptr && menu_->isVisible(); }
+
+void Menu::detach() {
+  if (menu_ != nullptr) menu_->close();
+  menu_ = nullptr;
+  for (Entry& e : entries_) e.item->action_ = nullptr;
+}
 
 }  // namespace hall::ui

@@ -53,6 +53,8 @@ class Menu {
   void popup(int x, int y);
   bool shown() const;  // is on screen now
   QMenu* qt_menu() const { return menu_; }
+  // The window is gone: every operation does nothing from now on.
+  void detach();
 
  private:
   void add_items(QMenu* into, const std::vector<MenuItemSpec>& items);

@@ -156,15 +156,16 @@ void Window::build(const WindowSpec& spec) {
 }
 
 Window::~Window() {
-  for (auto& [name, c] : controls_) c->detach();
-  if (impl_->frame) {
-    impl_->frame->forget_owner();
-    if (on_ui_thread()) {
+  // The Qt window lives on the user-interface thread; a worker that drops
+  // the last handle waits there for the teardown, so no event of the frame
+  // can reach a Window that is gone.
+  run_read([this] {
+    for (auto& [name, c] : controls_) c->detach();
+    if (impl_->frame) {
+      impl_->frame->forget_owner();
       delete impl_->frame.data();
-    } else {
-      impl_->frame->deleteLater();
     }
-  }
+  });
 }
 
 Control* Window::find(std::string_view n) const {
@@ -238,6 +239,12 @@ void Window::set_window_state(int state) {
   }
 }
 
+void Window::set_icon(const Bytes& picture) {
+  QPixmap pm;
+  pm.loadFromData(reinterpret_cast<const uchar*>(picture.data()), uint(picture.size()));
+  if (impl_->frame && !pm.isNull()) impl_->frame->setWindowIcon(QIcon(pm));
+}
+
 void Window::query_close_from_user(bool* accept) {
   *accept = true;
   if (!on_query_close) return;
@@ -262,6 +269,7 @@ void Window::destroy_now() {
   destroyed_ = true;
   auto keep = shared_from_this();
   for (auto& [name, c] : controls_) c->detach();
+  for (auto& [name, m] : menus_) m->detach();
   if (impl_->tray) impl_->tray->hide();
   if (impl_->frame) {
     impl_->frame->forget_owner();

@@ -98,6 +98,9 @@ class Window : public std::enable_shared_from_this<Window> {
   void resize(int width, int height);
   int window_state() const;
   void set_window_state(int state);
+  // The window's icon (PNG, ICO, ...); also the tray's when its own bytes
+  // are no picture.
+  void set_icon(const Bytes& picture);
 
   bool loaded() const { return loaded_; }
   bool destroyed() const { return destroyed_; }

@@ -22,7 +22,14 @@ namespace {
 using Maker = std::function<std::shared_ptr<hall::ui::Window>()>;
 
 std::vector<std::pair<std::string, Maker>> windows() {
-  return {{"demo", [] { return hall::ui::demo::make_demo_window(); }}};
+  auto demo_page = [](int page) {
+    return [page] {
+      auto w = hall::ui::demo::make_demo_window();
+      w->tabs("高级选择夹1").set_current_page(page);
+      return w;
+    };
+  };
+  return {{"demo", demo_page(0)}, {"demo-page1", demo_page(1)}, {"demo-page2", demo_page(2)}};
 }
 
 }  // namespace

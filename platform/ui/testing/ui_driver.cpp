@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
@@ -45,12 +48,31 @@ void settle() {
 
 void later(std::function<void()> fn) { QTimer::singleShot(0, qApp, std::move(fn)); }
 
-void click(Control& c) { QTest::mouseClick(c.qt_widget(), Qt::LeftButton); }
+void click(Control& c) {
+  QWidget* w = c.qt_widget();
+  // A check box or radio button takes clicks on its mark and caption only.
+  if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(8, w->height() / 2));
+    return;
+  }
+  QTest::mouseClick(w, Qt::LeftButton);
+}
 
 void type(Control& c, const Text& text) {
   QWidget* w = c.qt_widget();
   if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) w = combo->lineEdit();
-  QTest::keyClicks(w, qs(text));
+  for (QChar ch : qs(text)) {
+    if (ch.unicode() < 0x80) {
+      QTest::keyClick(w, ch.toLatin1());
+    } else {
+      // Beyond ASCII a character comes as typed text without a key of its
+      // own, as an input method delivers it.
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(w, &press);
+      QApplication::sendEvent(w, &release);
+    }
+  }
 }
 
 void press_key(Control& c, int qt_key) { QTest::keyClick(c.qt_widget(), Qt::Key(qt_key)); }
@@ -115,7 +137,7 @@ void click_toolbar(Toolbar& t, int index) {
 }
 
 void choose(MenuItem& item) {
-  if (item.qt_action()->isEnabled()) item.qt_action()->trigger();
+  if (item.qt_action() != nullptr && item.qt_action()->isEnabled()) item.qt_action()->trigger();
 }
 
 void close(Window& w) {

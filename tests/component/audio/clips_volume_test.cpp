@@ -8,6 +8,7 @@
 #include "platform/audio/sound.h"
 #include "platform/audio/volume_control.h"
 #include "tests/fixtures/audio/fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace hall {
 namespace {
@@ -26,6 +27,15 @@ TEST(Clips, MissingOrBrokenClipIsSilentNotAnError) {
   EXPECT_FALSE(sound_play(audio_fixture("no_such_clip.wav")));
   EXPECT_FALSE(sound_play(audio_fixture("make_fixtures.sh")));
   EXPECT_TRUE(sound_play(audio_fixture("ann_mp3.wav")));
+}
+
+TEST(Clips, AreDecodedOnceAndKept) {
+  testing::TempDir dir;
+  std::string copy = dir.file("kept.wav");
+  testing::write_file(copy, testing::read_file(audio_fixture("clip.wav")));
+  ASSERT_TRUE(sound_play(copy));
+  std::filesystem::remove(copy);
+  EXPECT_TRUE(sound_play(copy));  // still plays: it was kept
 }
 
 TEST(Volume, OneLevelForSongsClipsAndFiles) {

@@ -32,8 +32,9 @@ struct SongCase {
 
 // SDL alone says 1.7 s for the VBR file without Xing header; it is 3 s long.
 TEST(SongPlayer, LengthIsRightForCbrAndVbrWithAndWithoutXing) {
-  for (SongCase c : {SongCase{"song_cbr.mp3", 2990, 3100}, SongCase{"song_vbr_xing.mp3", 2990, 3100},
-                     SongCase{"song_vbr_noxing.mp3", 2990, 3200}}) {
+  for (SongCase c :
+       {SongCase{"song_cbr.mp3", 2990, 3100}, SongCase{"song_vbr_xing.mp3", 2990, 3100},
+        SongCase{"song_vbr_noxing.mp3", 2990, 3200}}) {
     SCOPED_TRACE(c.file);
     MediaPlayer song;
     ASSERT_TRUE(song.media_open(audio_fixture(c.file)));

@@ -73,8 +73,8 @@ TEST(SameScript, SimulatedTimelineHasTheRealOrderOfEvents) {
       std::string line = timed.substr(at, nl - at);
       line = line.substr(line.find(' ') + 1);  // drop "t=..."
       // drop positions and levels: they differ by a few ms
-      while (!line.empty() && (isdigit(uint8_t(line.back())) || line.back() == ' ' ||
-                               line.back() == '/'))
+      while (!line.empty() &&
+             (isdigit(uint8_t(line.back())) || line.back() == ' ' || line.back() == '/'))
         line.pop_back();
       out += line + "\n";
       at = nl + 1;

@@ -3,6 +3,8 @@
 
 #include <QThread>
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <future>
 #include <mutex>
 #include <random>
@@ -96,6 +98,28 @@ TEST_F(RemoteCall, APeerSpeakingNonsenseIsDroppedAndOthersServed) {
   huge.write(Bytes("\x01\x00\x00\x01", 4));  // 16 MiB + 1
   EXPECT_TRUE(pump_until([&] { return huge.closed_by_server(); }, 3000));
   EXPECT_EQ(client.call(kUpload, "fine", 3000), Bytes("DGF"));
+}
+
+TEST_F(RemoteCall, ManyIdleConnectionsAndSeveralUploadsAtOnceAreAllServed) {
+  std::vector<std::unique_ptr<RawPeer>> idle(200);  // clients that connected and wait
+  for (auto& p : idle) {
+    p = std::make_unique<RawPeer>();
+    ASSERT_TRUE(p->connect(server.port()));
+  }
+  const Bytes song(3u << 20, 'u');
+  std::vector<std::future<std::optional<Bytes>>> uploads;
+  std::vector<std::unique_ptr<RpcClient>> clients;
+  for (int i = 0; i < 7; ++i) {  // more than are read at a time
+    clients.push_back(std::make_unique<RpcClient>());
+    ASSERT_TRUE(clients.back()->connect(kLocalhost, server.port()));
+    uploads.push_back(std::async(std::launch::async, [&, c = clients.back().get()] {
+      return c->call(kUpload, song, 10000);
+    }));
+  }
+  for (auto& u : uploads) EXPECT_EQ(u.get(), Bytes("DGF"));
+  std::lock_guard<std::mutex> l(mu);
+  EXPECT_EQ(calls.size(), 7u);
+  for (const RpcCall& c : calls) EXPECT_TRUE(c.argument == song);
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "loopback.h"
+#include "platform/events/program_life.h"
+#include "platform/net/host_name.h"
 #include "platform/net/tcp_client.h"
 #include "platform/net/tcp_server.h"
 
@@ -182,6 +186,33 @@ TEST_F(Loopback, APeerThatNeverReadsIsDroppedBeforeItCostsMuchMemory) {
   ASSERT_TRUE(pump_until([&] { return inbox.size() == 1; }));
 }
 
+TEST_F(Loopback, AFloodDuringALongHandlerArrivesWholeAndInOrder) {
+  // The first arrival pauses; meanwhile two clients send far more than
+  // the server lets wait for handlers, so their reading stops and resumes.
+  std::vector<Bytes> inbox;
+  auto a = client(&inbox);
+  auto b = client(&inbox);
+  std::vector<std::pair<Text, Bytes>> got;
+  server.on_data_arrived = [&](const Bytes& m, const Text& peer) {
+    if (got.empty()) wait_ms(300);
+    got.emplace_back(peer, m);
+  };
+  const int n = 400;
+  for (int i = 0; i < n; ++i) {
+    a->send("a" + std::to_string(i) + Bytes(20000, 'x'));
+    b->send("b" + std::to_string(i) + Bytes(20000, 'y'));
+  }
+  ASSERT_TRUE(pump_until([&] { return got.size() == 2u * n; }, 20000)) << got.size();
+  int next_a = 0, next_b = 0;
+  for (auto& [peer, m] : got) {
+    int& next = m[0] == 'a' ? next_a : next_b;
+    EXPECT_EQ(m.substr(0, m.size() - 20000), Bytes(1, m[0]) + std::to_string(next));
+    ++next;
+  }
+  EXPECT_EQ(next_a, n);
+  EXPECT_EQ(next_b, n);
+}
+
 TEST_F(Loopback, TwoHundredConnectionsAtOnceAreAllServed) {
   std::vector<std::unique_ptr<RawPeer>> peers;
   for (int i = 0; i < 200; ++i) {
@@ -200,6 +231,11 @@ TEST_F(Loopback, TwoHundredConnectionsAtOnceAreAllServed) {
   ASSERT_TRUE(pump_until([&] { return replies() == peers.size(); }, 15000)) << replies();
   EXPECT_EQ(arrivals.size(), 200u);
   EXPECT_EQ(server.connection_count(), 200u);
+}
+
+TEST(LocalHostName, IsThisMachinesName) {
+  EXPECT_FALSE(local_host_name().empty());
+  EXPECT_EQ(local_host_name().gbk().find('\0'), std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The simulated backend: players and clips in virtual time, and the
 // timeline that tests of announcements assert against.
+#include "platform/audio/sim_audio.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/audio/media_player.h"
-#include "platform/audio/sim_audio.h"
 #include "platform/audio/sound.h"
 #include "platform/audio/volume_control.h"
 #include "platform/text/date_time.h"
@@ -145,8 +146,7 @@ TEST_F(SimAudio, TimelineReadsWithoutTimesOrValuesToCompareOrders) {
   song.media_play(300);
   wait(100);
   song.media_pause();
-  EXPECT_EQ(sim_->timeline().text(false, false),
-            "media1 open x\nmedia1 play\nmedia1 pause\n");
+  EXPECT_EQ(sim_->timeline().text(false, false), "media1 open x\nmedia1 play\nmedia1 pause\n");
 }
 
 TEST_F(SimAudio, VolumeOpenCanBeMadeToFail) {

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/events/dispatch.h"
@@ -135,6 +136,17 @@ TEST(RealClock, TicksDuringAWaitComeOnceAfterTheHandler) {
   t.start();
   while (log.find('s') == std::string::npos && t.elapsed() < 2000) wait_ms(5);
   EXPECT_EQ(log, "()|s");  // one tick for the many missed
+}
+
+TEST(Timer, AWorkerStopsATimerThroughTheUiThread) {
+  test_app();
+  Timer progress(50);
+  std::thread worker([&] { progress.set_interval(0); });
+  worker.join();
+  QElapsedTimer t;
+  t.start();
+  while (progress.running() && t.elapsed() < 2000) QCoreApplication::processEvents();
+  EXPECT_FALSE(progress.running());
 }
 
 }  // namespace

@@ -72,14 +72,15 @@ TEST(Framer, TheCapItselfIsTakenOneByteOverClosesTheStream) {
   }
 }
 
-TEST(Framer, AnOversizedSecondMessageIsCaughtAfterTheFirst) {
+TEST(Framer, MessagesWholeBeforeAnOversizedOneCanStillBeTaken) {
   Framer f(16);
-  ASSERT_TRUE(f.feed(frame_message("ok") + header(17)));  // caught once reached
+  EXPECT_FALSE(f.feed(frame_message("ok") + header(17) + "rest"));
+  EXPECT_TRUE(f.bad());
   Bytes m;
   EXPECT_TRUE(f.next(m));
   EXPECT_EQ(m, "ok");
-  EXPECT_TRUE(f.bad());
   EXPECT_FALSE(f.next(m));
+  EXPECT_EQ(f.buffered(), 0u);
 }
 
 TEST(Framer, ByteByByteFeedingOfManyMessagesKeepsTheBufferSmall) {

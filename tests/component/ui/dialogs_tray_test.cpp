@@ -1,0 +1,133 @@
+// Message boxes and file dialogs through the scripted service, and the
+// tray icon with its fallback where no system tray exists.
+#include <QSystemTrayIcon>
+#include <string>
+#include <vector>
+
+#include "platform/events/dispatch.h"
+#include "platform/ui/dialogs.h"
+#include "tests/component/ui/ui_fixture.h"
+
+namespace hall::ui::testing {
+namespace {
+
+TEST_F(UiTest, MessageBoxesAreRecordedAndAnsweredAhead) {
+  dialogs.answer_next(kYes);
+  EXPECT_EQ(message_box("您是否要退出Quivelt大厅语音系统?"_gbk, kQuestionBox, "确认"_gbk), kYes);
+  EXPECT_EQ(message_box("保存成功!"_gbk, kInformationBox, "成功!"_gbk), kOk);
+  EXPECT_EQ(message_box("再问一次?"_gbk, kQuestionBox, "确认"_gbk), kNo);  // nothing queued
+  ASSERT_EQ(dialogs.boxes().size(), 3u);
+  EXPECT_EQ(dialogs.boxes()[0].text, "您是否要退出Quivelt大厅语音系统?"_gbk);
+  EXPECT_EQ(dialogs.boxes()[0].style, 36);
+  EXPECT_EQ(dialogs.boxes()[0].title, "确认"_gbk);
+  EXPECT_EQ(dialogs.last().style, 36);
+  message_box(Text(), 0);  // the empty box of an unknown message
+  EXPECT_EQ(dialogs.last().text, Text());
+  EXPECT_EQ(dialogs.last().style, 0);
+}
+
+TEST_F(UiTest, HandlersRunWhileABoxIsOpen) {
+  std::vector<std::string> log;
+  auto w = open(one(ControlSpec{Kind::PushButton, "按钮1", 10, 10, 80, 24, "删除"_gbk}));
+  dialogs.answer_next(kNo, [&] {
+    // A network arrival while the question waits: served at once.
+    hall::deliver([&] { log.push_back("client answered"); });
+  });
+  w->button("按钮1").on_click = [&] {
+    log.push_back("asking");
+    int a = message_box("您确定要删除这3歌曲?"_gbk, kQuestionBox, "确定?"_gbk);
+    log.push_back(a == kYes ? "yes" : "no");
+  };
+  drive::click(w->button("按钮1"));
+  EXPECT_EQ(log, (std::vector<std::string>{"asking", "client answered", "no"}));
+}
+
+TEST_F(UiTest, FileDialogControlKeepsItsNameAfterACancel) {
+  auto w = open(one(ControlSpec{Kind::FileDialog, "通用对话框1", 0, 0, 0, 0}.with_items({"音乐文件|*.mp3"_gbk})));
+  FileDialog& fd = w->file_dialog("通用对话框1");
+  fd.set_folder("C:\\hall\\pic"_gbk);
+  dialogs.choose_next({"\\home\\kl\\歌曲\\七里香.mp3"_gbk});
+  EXPECT_TRUE(fd.open());
+  EXPECT_EQ(fd.file_name(), "\\home\\kl\\歌曲\\七里香.mp3"_gbk);
+  EXPECT_FALSE(fd.open());  // cancelled
+  EXPECT_EQ(fd.file_name(), "\\home\\kl\\歌曲\\七里香.mp3"_gbk);
+  ASSERT_EQ(dialogs.file_requests().size(), 2u);
+  EXPECT_EQ(dialogs.file_requests()[0].filter, "音乐文件|*.mp3"_gbk);
+  EXPECT_EQ(dialogs.file_requests()[0].folder, "C:\\hall\\pic"_gbk);
+  EXPECT_FALSE(fd.visible());
+}
+
+TEST_F(UiTest, MultiFileDialogReturnsPathsInOrder) {
+  dialogs.choose_next({"\\a\\1.mp3"_gbk, "\\a\\2.mp3"_gbk});
+  std::vector<Text> got = multi_file_dialog("请选择文件"_gbk, "音乐文件（*.mp3）|*.mp3"_gbk, "\\歌曲"_gbk);
+  EXPECT_EQ(got, (std::vector<Text>{"\\a\\1.mp3"_gbk, "\\a\\2.mp3"_gbk}));
+  EXPECT_TRUE(dialogs.file_requests().back().multi);
+  EXPECT_TRUE(multi_file_dialog("请选择文件"_gbk, Text(), Text()).empty());
+  EXPECT_EQ(file_dialog_open(Text(), Text(), Text()), Text());
+}
+
+TEST(DialogFilter, WindowsFilterBecomesQtFilter) {
+  EXPECT_EQ(qt_filter("图片文件|*.bmp;*.jpg;*.gif"_gbk), "图片文件 (*.bmp *.jpg *.gif)");
+  EXPECT_EQ(qt_filter("音乐文件|*.mp3|所有文件|*.*"_gbk), "音乐文件 (*.mp3);;所有文件 (*.*)");
+  EXPECT_EQ(qt_filter(Text()), "");
+}
+
+class TrayTest : public UiTest {
+ protected:
+  void SetUp() override {
+    w = open(one(ControlSpec{Kind::PushButton, "按钮1", 10, 10, 80, 24}));
+    icon = demo::sample_picture(32, 32, "Q", 0x3366cc);
+  }
+  std::shared_ptr<Window> w;
+  Bytes icon;
+};
+
+TEST_F(TrayTest, DoubleClickIsTypeTwoAndRightClickTypeThree) {
+  std::vector<int> types;
+  w->on_tray_event = [&](int t) { types.push_back(t); };
+  w->tray_icon_set(icon, "Quivelt大厅语音系统-2.0"_gbk);
+  EXPECT_TRUE(w->tray_icon_shown());
+  EXPECT_EQ(w->tray_tip(), "Quivelt大厅语音系统-2.0"_gbk);
+  drive::tray(*w, kTrayDoubleClick);
+  drive::tray(*w, kTrayRightClick);
+  EXPECT_EQ(types, (std::vector<int>{2, 3}));
+  w->tray_icon_set(icon);  // again without a tip
+  EXPECT_EQ(w->tray_tip(), Text());
+  w->tray_icon_set(Bytes());  // without an icon: removed
+  EXPECT_FALSE(w->tray_icon_shown());
+}
+
+TEST_F(TrayTest, WithoutASystemTrayHidingMinimisesInstead) {
+  if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "a system tray exists here";
+  w->tray_icon_set(icon);
+  w->set_window_state(kMinimised);
+  w->set_visible(false);  // what closing to the tray does
+  drive::settle();
+  EXPECT_TRUE(w->visible());  // still reachable from the task bar
+  EXPECT_EQ(w->window_state(), kMinimised);
+  w->set_visible(true);
+  w->set_window_state(kNormal);
+  EXPECT_EQ(w->window_state(), kNormal);
+}
+
+TEST_F(TrayTest, WithoutATrayIconHidingHides) {
+  w->set_visible(false);
+  EXPECT_FALSE(w->visible());
+}
+
+TEST_F(TrayTest, TrayMenuPopsUp) {
+  WindowSpec s = one(ControlSpec{Kind::PushButton, "按钮1", 10, 10, 80, 24});
+  s.menus = {{"菜单一", "菜单一"_gbk, {{"显示"_gbk}, {"退出"_gbk}}, false}};
+  auto c = open(s);
+  c->tray_icon_set(icon);
+  c->on_tray_event = [&](int t) {
+    if (t == kTrayRightClick) c->tray_menu_popup("菜单一");
+  };
+  drive::tray(*c, kTrayRightClick);
+  drive::settle();
+  EXPECT_TRUE(c->menu("菜单一").shown());
+  c->menu("菜单一").qt_menu()->close();
+}
+
+}  // namespace
+}  // namespace hall::ui::testing

@@ -1,0 +1,128 @@
+// List views as the console uses them: rows, cells, whole-text search,
+// multi-select deletion from the highest index down, and the user's events.
+#include <string>
+#include <vector>
+
+#include "tests/component/ui/ui_fixture.h"
+
+namespace hall::ui::testing {
+namespace {
+
+class ListViewTest : public UiTest {
+ protected:
+  void SetUp() override {
+    w = open(one(ControlSpec{Kind::ListView, "超级列表框1", 5, 5, 480, 300}
+                     .with_flags(kMultiSelect)
+                     .with_columns({{"计算机名"_gbk, 120}, {"歌曲名称"_gbk, 200}})));
+    list = &w->list("超级列表框1");
+    for (const char* n : {"kl001", "kl002", "kl003", "kl004", "kl005", "kl006"}) list->append_row(Text::from_utf8(n));
+  }
+  std::vector<std::string> titles() {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->row_count(); ++i) out.push_back(list->cell(i, 0).to_utf8());
+    return out;
+  }
+  std::shared_ptr<Window> w;
+  ListView* list = nullptr;
+};
+
+TEST_F(ListViewTest, FoundByDesignerNameAsQtObjectName) {
+  QWidget* found = w->qt_widget()->findChild<QWidget*>(QString::fromUtf8("超级列表框1"));
+  EXPECT_EQ(found, list->qt_widget());
+  EXPECT_EQ(w->find("没有这个"), nullptr);
+  EXPECT_THROW(w->edit("超级列表框1"), std::logic_error);
+  EXPECT_THROW(w->list("超级列表框9"), std::out_of_range);
+}
+
+TEST_F(ListViewTest, InsertAtTopReturnsIndexAndCellsKeepExactBytes) {
+  EXPECT_EQ(list->insert_row(0, "顶部"_gbk), 0);
+  EXPECT_EQ(list->insert_row(-1, "底部"_gbk), 7);
+  EXPECT_EQ(list->insert_row(99, "越界"_gbk), 8);
+  Text odd = Text::from_gbk("a\r\nb\xA1\xCC");  // "√" and a line end
+  list->set_cell(0, 1, odd);
+  EXPECT_EQ(list->cell(0, 0), "顶部"_gbk);
+  EXPECT_EQ(list->cell(0, 1), odd);
+  EXPECT_EQ(list->cell(1, 0), "kl001"_gbk);
+  EXPECT_EQ(list->cell(42, 0), Text());  // out of range reads empty
+  list->set_cell(42, 0, "x"_gbk);        // and writes nothing
+  EXPECT_EQ(list->row_count(), 9);
+}
+
+TEST_F(ListViewTest, FindRowMatchesWholeTextInTheGivenColumn) {
+  list->set_cell(2, 1, "七里香"_gbk);
+  list->set_cell(4, 1, "七里香"_gbk);
+  EXPECT_EQ(list->find_row("kl003"_gbk), 2);
+  EXPECT_EQ(list->find_row("kl00"_gbk), -1);   // a prefix is no match
+  EXPECT_EQ(list->find_row("KL003"_gbk), -1);  // nor another case
+  EXPECT_EQ(list->find_row("七里香"_gbk, 1), 2);
+  EXPECT_EQ(list->find_row("七里香"_gbk, 1, 3), 4);
+}
+
+TEST_F(ListViewTest, CtrlClicksSelectSeveralRowsAndDeletionGoesFromTheHighestDown) {
+  drive::click_row(*list, 4);
+  drive::click_row(*list, 1, drive::Mod::ctrl);
+  drive::click_row(*list, 3, drive::Mod::ctrl);
+  std::vector<int> rows = list->selected_rows();
+  EXPECT_EQ(rows, (std::vector<int>{1, 3, 4}));  // ascending, whatever the click order
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) list->delete_row(*it);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"kl001", "kl003", "kl006"}));
+  EXPECT_TRUE(list->selected_rows().empty());
+  EXPECT_EQ(list->selected_row(), -1);
+}
+
+TEST_F(ListViewTest, ShiftClickSelectsARange) {
+  drive::click_row(*list, 1);
+  drive::click_row(*list, 3, drive::Mod::shift);
+  EXPECT_EQ(list->selected_rows(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(ListViewTest, UserEventsComeInClickOrderAndSeeTheNewSelection) {
+  std::vector<std::string> log;
+  list->on_row_selected = [&] { log.push_back("selected " + std::to_string(list->selected_row())); };
+  list->on_left_button_up = [&] { log.push_back("up"); };
+  list->on_right_click = [&] { log.push_back("right " + std::to_string(list->selected_row())); };
+  list->on_double_click = [&] { log.push_back("double " + std::to_string(list->selected_row())); };
+  drive::click_row(*list, 2);
+  drive::right_click_row(*list, 5);
+  drive::double_click_row(*list, 0);
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(log[0], "selected 2");
+  EXPECT_EQ(log[1], "up");
+  EXPECT_EQ(log[2], "selected 5");
+  EXPECT_EQ(log[3], "right 5");
+  EXPECT_EQ(log.back(), "double 0");
+}
+
+TEST_F(ListViewTest, ChangesByCodeRaiseNoSelectionEvent) {
+  int selected = 0;
+  list->on_row_selected = [&] { ++selected; };
+  list->select_row(3);
+  EXPECT_EQ(list->selected_row(), 3);
+  list->delete_row(3);  // drops the selection
+  list->clear();
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(list->row_count(), 0);
+}
+
+TEST_F(ListViewTest, RightClickBelowTheRowsKeepsNoSelection) {
+  int right = 0;
+  list->on_right_click = [&] { ++right; };
+  drive::right_click_empty(*list);
+  EXPECT_EQ(right, 1);
+  EXPECT_EQ(list->selected_row(), -1);  // the handler can refuse its menu
+}
+
+TEST_F(UiTest, NamesOnlyListSingleSelectAndRowImages) {
+  auto w = open(one(ControlSpec{Kind::ListView, "超级列表框4", 9, 137, 481, 307}.with_flags(kNamesOnly)));
+  ListView& l = w->list("超级列表框4");
+  l.set_images({std::string("not a picture"), demo::sample_picture(16, 16, "", 0x3366cc)});
+  l.append_row("新歌.mp3"_gbk, 1);
+  l.append_row("老歌.mp3"_gbk, 0);
+  drive::click_row(l, 0);
+  drive::click_row(l, 1, drive::Mod::ctrl);  // single select: replaces
+  EXPECT_EQ(l.selected_rows(), std::vector<int>{1});
+  EXPECT_EQ(l.cell(0, 0), "新歌.mp3"_gbk);
+}
+
+}  // namespace
+}  // namespace hall::ui::testing
