@@ -56,7 +56,8 @@ std::optional<std::string> key_of(const std::string& line, std::string* value) {
   if (t.empty() || t[0] == ';' || t[0] == '#') return std::nullopt;
   size_t eq = line.find('=');
   if (eq == std::string::npos) return std::nullopt;
-  if (value) *value = trim(line.substr(eq + 1));
+  // The value is kept exactly as written: "2 " is not "2".
+  if (value) *value = line.substr(eq + 1);
   return trim(line.substr(0, eq));
 }
 

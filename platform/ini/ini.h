@@ -2,8 +2,9 @@
 // Settings files with the profile semantics the programs rely on: section
 // and key names match in any ASCII case; a missing file, section or key
 // reads as the empty text; a write creates the file and the section when
-// missing and changes only that one line. Content is GBK. Writes replace
-// the file atomically.
+// missing and changes only that one line. A value is everything after the
+// '=' as written ("2 " stays "2 "). Content is GBK. Writes replace the
+// file atomically.
 #include "platform/text/text.h"
 
 namespace hall {

@@ -24,12 +24,12 @@ TEST_F(IniTest, MissingFileSectionOrKeyReadsEmpty) {
   EXPECT_EQ(ini_read(file, "config"_gbk, "port"_gbk), Text{});
 }
 
-TEST_F(IniTest, NamesMatchInAnyCaseAndValuesKeepInnerText) {
+TEST_F(IniTest, NamesMatchInAnyCaseAndValuesStayAsWritten) {
   write_file(dir.file("config.ini"),
-             "; comment\r\n[Config]\r\nSKIN = SKOH \r\nplan=2 \r\nbroken line\r\n[bt]\r\nbt=" +
+             "; comment\r\n[Config]\r\n SKIN =SKOH\r\nplan=2 \r\nbroken line\r\n[bt]\r\nbt=" +
                  "网吧 标题"_gbk.gbk() + "\r\n");
   EXPECT_EQ(ini_read(file, "config"_gbk, "skin"_gbk), "SKOH"_gbk);
-  EXPECT_EQ(ini_read(file, "CONFIG"_gbk, "Plan"_gbk), "2"_gbk);
+  EXPECT_EQ(ini_read(file, "CONFIG"_gbk, "Plan"_gbk), "2 "_gbk);  // kept as written
   EXPECT_EQ(ini_read(file, "bt"_gbk, "bt"_gbk), "网吧 标题"_gbk);
 }
 
