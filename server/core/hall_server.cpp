@@ -13,7 +13,9 @@
 #include "server/core/title_upload_channels.h"
 #include "server/goods/goods_service.h"
 #include "server/songs/song_service.h"
+#include "server/voice/scheme_radios.h"
 #include "server/voice/voice.h"
+#include "server/voice/volume.h"
 
 namespace hall {
 
@@ -81,6 +83,12 @@ void HallServer::create_console() {
   // Settings page.
   w.button("超级按钮20").on_click = [s] { save_server_settings(*s); };
   w.check("选择框5").on_click = [s] { s->refuse_uploads = s->win().check("选择框5").ticked(); };
+
+  // Volumes and the announcement scheme.
+  w.slider("滑块条2").on_position_changed = [s] { save_song_volume(*s); };
+  w.slider("滑块条3").on_position_changed = [s] { save_call_volume(*s); };
+  for (const char* radio : {"单选框1", "单选框2", "单选框3"})
+    w.radio(radio).on_click = [s, radio] { select_announcement_scheme(*s, radio); };
 
   // Designed selections of the combos.
   for (const char* combo : {"组合框1", "组合框2", "组合框3", "组合框4", "组合框5"})

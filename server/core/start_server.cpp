@@ -13,7 +13,9 @@
 #include "server/core/title_upload_channels.h"
 #include "server/goods/goods_service.h"
 #include "server/songs/song_service.h"
+#include "server/voice/scheme_radios.h"
 #include "server/voice/voice.h"
+#include "server/voice/volume.h"
 
 namespace hall {
 namespace {
@@ -42,23 +44,13 @@ void start_server(HallServer& s) {
 
   // 1
   s.g.config_file_path = program_dir() + "\\config.ini"_gbk;
-  // 2: the volume sliders.
-  w.slider("滑块条2").set_position(static_cast<int>(to_int(config(s, "shengyin", "dt"))));
-  w.slider("滑块条3").set_position(static_cast<int>(to_int(config(s, "shengyin", "hj"))));
-  // 3, 4: the wave-out volume control and its base level.
-  s.volume_opened = s.volume.volume_open(4104);
-  if (!s.volume_opened)
-    ui::message_box("系统音量控制打开失败,您将无法控制软件音量!"_gbk, ui::kWarningBox, "打开失败!"_gbk);
-  s.g.volume_base_level = s.volume.volume_read_level();
+  // 2, 3, 4: the volume sliders, the wave-out volume control and its base level.
+  load_volume_settings(s);
   // 5: the skin; the window height stays as designed.
   s.g.skin_name = config(s, "config", "skin");
   ui::skin_attach(skin_file_for(s.g.skin_name));
   // 6: the announcement scheme.
-  Text plan = config(s, "config", "plan");
-  const char* radios[] = {"单选框1", "单选框2", "单选框3"};
-  int scheme = plan == "1"_gbk ? 1 : plan == "2"_gbk ? 2 : plan == "3"_gbk ? 3 : 0;
-  if (scheme == 0) fatal("读取配置文件出错!", "失败!");
-  for (int i = 0; i < 3; ++i) w.radio(radios[i]).set_ticked(i + 1 == scheme);
+  load_announcement_scheme(s);
   // 7: rest hours.
   for (int hour = 0; hour < 24; ++hour) {
     Text key = hour == 0 ? "00"_gbk : to_text(hour);

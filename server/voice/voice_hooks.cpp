@@ -1,12 +1,8 @@
-// Announcements are not built yet: nothing is spoken and no prompt plays.
+// Announcement files and prompts are not built yet: no prompt plays.
 #include "server/voice/voice.h"
 
 namespace hall {
 
-void apply_call_volume(HallServer&) {}
-void apply_song_volume(HallServer&) {}
-void announce_staff_call(HallServer&) {}
-void announce_purchase(HallServer&) {}
 void load_daily_prompts(HallServer&) {}
 void load_interval_prompts(HallServer&) {}
 void check_daily_prompts(HallServer&) {}
