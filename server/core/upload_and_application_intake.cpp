@@ -1,5 +1,6 @@
 // "申请加歌" (a song the library lacks, stored for the staff in Music.edb)
 // and the two service-channel steps before an upload.
+#include "platform/files/files.h"
 #include "server/core/hall_server.h"
 #include "server/core/record_files.h"
 #include "server/core/service_intakes.h"
@@ -30,7 +31,8 @@ void check_upload_name(HallServer& s, const Text& name) {
   bool allowed = !s.win().check("选择框5").ticked();
   s.refuse_uploads = !allowed;  // the upload thread's copy of the box
   Text client = client_ip_of(tcp_server_peer(s.service_server));
-  Text answer = s.upload_targets.check_name(client, s.g.upload_folder_path, name, allowed);
+  Text folder = program_dir() + "\\上传歌曲"_gbk;
+  Text answer = s.upload_targets.check_name(client, folder, name, allowed);
   reply_on_service(s, answer);
 }
 
