@@ -108,6 +108,7 @@ void HallServer::create_console() {
   // Network components.
   service_server.on_data_arrived = [s](const Bytes&, const Text&) { handle_service_request(*s); };
   service_server.on_client_connected = [s](const Text&) { service_client_connected(*s); };
+  service_server.on_client_disconnected = [s](const Text& peer) { service_client_disconnected(*s, peer); };
   shop_server.on_data_arrived = [s](const Bytes&, const Text&) { handle_shop_request(*s); };
   title_server.on_data_arrived = [s](const Bytes&, const Text&) { handle_title_request(*s); };
 

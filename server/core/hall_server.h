@@ -16,6 +16,7 @@
 #include "platform/text/date_time.h"
 #include "platform/text/text.h"
 #include "platform/ui/window.h"
+#include "server/core/sender_names.h"
 #include "server/core/upload/upload_targets.h"
 
 namespace hall {
@@ -59,6 +60,9 @@ class HallServer {
   TcpServer shop_server;     // 服务器2: shop channel, 7987
   TcpServer title_server;    // 服务器3: title channel, 7988
   RpcServer upload_service;  // upload channel, 9988
+  // The names each service connection announced ("机名", "呼叫机名").
+  SenderNames requester_names;
+  SenderNames caller_names;
   UploadTargets upload_targets;
   // 选择框5 as the upload thread may read it: kept in step with the box.
   std::atomic<bool> refuse_uploads{false};

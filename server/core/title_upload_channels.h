@@ -9,7 +9,12 @@ namespace hall {
 class HallServer;
 
 void handle_title_request(HallServer& s);
-// Runs on the upload service's thread; touches only UploadTargets and files.
+// The upload service's routine for each call: runs on the service's
+// thread and touches only UploadTargets, an atomic flag and files.
 std::optional<Bytes> take_upload_call(HallServer& s, const RpcCall& call);
+// Writes the call's bytes to its client's upload target: "DGF" when the
+// file was written whole, "ERR" otherwise (no target, uploads switched off,
+// the name taken meanwhile, the write failed).
+Bytes store_uploaded_song(HallServer& s, const RpcCall& call);
 
 }  // namespace hall

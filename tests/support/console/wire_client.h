@@ -16,7 +16,9 @@ class WireClient {
   WireClient(const WireClient&) = delete;
   WireClient& operator=(const WireClient&) = delete;
 
-  bool connect(int port, const char* host = "127.0.0.1");
+  // `from`: a local address to connect from (say "127.0.0.2", to act as
+  // another machine on the loopback); null lets the system choose.
+  bool connect(int port, const char* host = "127.0.0.1", const char* from = nullptr);
   void close();
   bool send(const Bytes& message);
   // The next whole message; nothing when none arrives within `wait_ms`.

@@ -1,0 +1,201 @@
+// The title channel, the upload name check and the upload service.
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/events/program_life.h"
+#include "platform/files/files.h"
+#include "platform/net/rpc_client.h"
+#include "platform/ui/window.h"
+#include "service_fixture.h"
+
+namespace hall::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TitleAndUploads : public ServiceChannelTest {
+ protected:
+  int title_port() { return server().title_server.port(); }
+  int upload_port() { return server().upload_service.port(); }
+  fs::path upload_folder() { return path() / "上传歌曲"; }
+
+  // One upload call in the upload port's wire format (a frame holding the
+  // 2-byte name length, the name and the file), made from `c`.
+  static std::string upload_over(WireClient& c, const Bytes& file) {
+    const Bytes name = "upload";
+    Bytes call{'\0', static_cast<char>(name.size())};
+    if (!c.send(call + name + file)) return "<send failed>";
+    auto reply = c.receive(5000);
+    if (!reply || reply->size() < 2) return kNoAnswer;
+    size_t n = (static_cast<unsigned char>((*reply)[0]) << 8) | static_cast<unsigned char>((*reply)[1]);
+    return reply->substr(2 + n);
+  }
+
+  // The same through the program's own remote-call client, as songdesk
+  // makes it (on a worker thread, the console running meanwhile).
+  std::string upload_with_rpc_client(const Bytes& file) {
+    RpcClient rpc;
+    std::optional<Bytes> result;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      if (rpc.connect("127.0.0.1"_gbk, upload_port(), 3000))
+        result = rpc.call("upload"_gbk, file, 10000);
+      done = true;
+    });
+    while (!done) settle(5);
+    worker.join();
+    return result ? *result : std::string(kNoAnswer);
+  }
+
+  static std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  size_t uploaded_files() {
+    size_t n = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(upload_folder())) ++n;
+    return n;
+  }
+};
+
+TEST_F(TitleAndUploads, TitleIsAnsweredAndReadAtEveryRequest) {
+  set_config("bt", "bt", "星光网吧"_gbk);
+  start();
+  auto c = client(nullptr, title_port());
+  EXPECT_EQ(ask(*c, "发个标题"), "标题来了星光网吧");
+  EXPECT_EQ(ask(*c, "发个标题吧"), "标题来了星光网吧");  // extra bytes are fine
+  EXPECT_EQ(ask(*c, "发个标", 300), kNoAnswer);
+  EXPECT_EQ(ask(*c, "隐藏歌曲", 300), kNoAnswer);
+  // Changed on the console: the next client sees it without a restart.
+  set_config("bt", "bt", "月光网吧"_gbk);
+  auto next = client(nullptr, title_port());
+  EXPECT_EQ(ask(*next, "发个标题"), "标题来了月光网吧");
+  set_config("bt", "bt", Text{});
+  EXPECT_EQ(ask(*next, "发个标题"), "标题来了");
+}
+
+TEST_F(TitleAndUploads, CheckedNameReceivesTheUploadOnce) {
+  start();
+  auto c = client();
+  ASSERT_EQ(ask(*c, "能上传不"), "可以上传");
+  ASSERT_EQ(ask(*c, "是否存在新歌.mp3"), "歌不存在");
+  EXPECT_EQ(upload_with_rpc_client("ID3 first"), "DGF");
+  EXPECT_EQ(read_file(upload_folder() / "新歌.mp3"), "ID3 first");
+  // The name is now taken, and the target was used up by the call.
+  EXPECT_EQ(ask(*c, "是否存在新歌.mp3"), "歌名存在");
+  EXPECT_EQ(ask(*c, "是否存在新歌.MP3"), "歌名存在");  // in any case
+  EXPECT_EQ(upload_with_rpc_client("ID3 second"), "ERR");
+  EXPECT_EQ(read_file(upload_folder() / "新歌.mp3"), "ID3 first");
+}
+
+TEST_F(TitleAndUploads, UploadWithoutNameCheckStoresNothing) {
+  start();
+  EXPECT_EQ(upload_with_rpc_client("ID3 data"), "ERR");
+  EXPECT_EQ(uploaded_files(), 0u);
+}
+
+TEST_F(TitleAndUploads, NamesThatLeaveTheFolderAreRefused) {
+  start();
+  const char* names[] = {"..\\逃出.mp3", "../逃出.mp3", "子目录\\逃出.mp3", "C:逃出.mp3",
+                         "\\逃出.mp3",   "..",          ".",                ""};
+  auto c = client();
+  auto wire = client(nullptr, upload_port());
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ask(*c, (std::string("是否存在") + name).c_str()), "歌名存在");
+    EXPECT_EQ(upload_over(*wire, "ID3 escape"), "ERR");
+  }
+  EXPECT_EQ(uploaded_files(), 0u);
+  EXPECT_FALSE(fs::exists(path() / "逃出.mp3"));
+}
+
+TEST_F(TitleAndUploads, SwitchedOffUploadsTakeNoFile) {
+  start();
+  win().check("选择框5").set_ticked(true);
+  auto c = client();
+  EXPECT_EQ(ask(*c, "能上传不"), "不能上传");
+  EXPECT_EQ(ask(*c, "是否存在新歌.mp3"), "歌不存在");
+  EXPECT_EQ(upload_with_rpc_client("ID3 data"), "ERR");
+  EXPECT_EQ(uploaded_files(), 0u);
+}
+
+TEST_F(TitleAndUploads, TwoMachinesUploadingAtOnceKeepTheirOwnNames) {
+  start();
+  auto a = client("127.0.0.1");
+  auto b = client("127.0.0.2");
+  ASSERT_EQ(ask(*a, "是否存在甲.mp3"), "歌不存在");
+  ASSERT_EQ(ask(*b, "是否存在乙.mp3"), "歌不存在");
+  auto a_up = client("127.0.0.1", upload_port());
+  auto b_up = client("127.0.0.2", upload_port());
+  // B's call first: each file still lands under its own client's name.
+  EXPECT_EQ(upload_over(*b_up, "ID3 from B"), "DGF");
+  EXPECT_EQ(upload_over(*a_up, "ID3 from A"), "DGF");
+  EXPECT_EQ(read_file(upload_folder() / "甲.mp3"), "ID3 from A");
+  EXPECT_EQ(read_file(upload_folder() / "乙.mp3"), "ID3 from B");
+}
+
+TEST_F(TitleAndUploads, ConnectionsFromOneAddressShareOneTarget) {
+  // The upload port and the service port share nothing but the client's IP
+  // address, so two programs on one machine are one client: the later
+  // check wins, and the first upload call takes it.
+  start();
+  auto first = client();
+  auto second = client();
+  ASSERT_EQ(ask(*first, "是否存在甲.mp3"), "歌不存在");
+  ASSERT_EQ(ask(*second, "是否存在乙.mp3"), "歌不存在");
+  auto up = client(nullptr, upload_port());
+  EXPECT_EQ(upload_over(*up, "ID3 data"), "DGF");
+  EXPECT_FALSE(fs::exists(upload_folder() / "甲.mp3"));
+  EXPECT_EQ(read_file(upload_folder() / "乙.mp3"), "ID3 data");
+  EXPECT_EQ(upload_over(*up, "ID3 more"), "ERR");
+}
+
+TEST_F(TitleAndUploads, SameNameFromTwoMachinesIsWrittenOnce) {
+  start();
+  auto a = client("127.0.0.1");
+  auto b = client("127.0.0.2");
+  ASSERT_EQ(ask(*a, "是否存在同名.mp3"), "歌不存在");
+  ASSERT_EQ(ask(*b, "是否存在同名.mp3"), "歌不存在");
+  auto a_up = client("127.0.0.1", upload_port());
+  auto b_up = client("127.0.0.2", upload_port());
+  EXPECT_EQ(upload_over(*a_up, "ID3 from A"), "DGF");
+  EXPECT_EQ(upload_over(*b_up, "ID3 from B"), "ERR");  // never overwritten
+  EXPECT_EQ(read_file(upload_folder() / "同名.mp3"), "ID3 from A");
+}
+
+TEST_F(TitleAndUploads, FailedWriteIsNotAnsweredDgf) {
+  start();
+  auto c = client();
+  ASSERT_EQ(ask(*c, "是否存在新歌.mp3"), "歌不存在");
+  fs::remove_all(upload_folder());  // the folder goes away before the call
+  EXPECT_EQ(upload_with_rpc_client("ID3 data"), "ERR");
+  EXPECT_FALSE(fs::exists(upload_folder() / "新歌.mp3"));
+  // With the folder gone the name check still answers, and finds no file.
+  EXPECT_EQ(ask(*c, "是否存在新歌.mp3"), "歌不存在");
+}
+
+TEST_F(TitleAndUploads, UploadPortTakenEndsTheStart) {
+  QTcpServer blocker;
+  ASSERT_TRUE(blocker.listen(QHostAddress::Any, 0));
+  server_ = std::make_unique<HallServer>();
+  server_->shop_port = 0;
+  server_->title_port = 0;
+  server_->upload_port = blocker.serverPort();
+  server_->create_console();
+  HallServer* s = server_.get();
+  open_start_window([s] { ui::window_load(s->console, false); });
+  settle(0);
+  EXPECT_TRUE(program_ended);
+  ASSERT_FALSE(dialogs->boxes().empty());
+  EXPECT_EQ(dialogs->last().text, "服务未能启动,可能端口被占用,请不要重复开启服务端!"_gbk);
+  EXPECT_EQ(dialogs->last().title, "启动失败"_gbk);
+  EXPECT_EQ(service_port(), 0);  // the service port comes after
+}
+
+}  // namespace
+}  // namespace hall::testing
