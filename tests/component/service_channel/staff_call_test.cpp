@@ -8,28 +8,37 @@
 namespace hall::testing {
 namespace {
 
-using StaffCalls = ServiceChannelTest;
+// Under the number scheme a name without digits has nothing to say, so the
+// announcement after an accepted call takes no time and the gaps below are
+// the gaps between the calls themselves.
+class StaffCalls : public ServiceChannelTest {
+ protected:
+  void SetUp() override {
+    ServiceChannelTest::SetUp();
+    set_config("config", "plan", "2"_gbk);
+  }
+};
 
 TEST_F(StaffCalls, AcceptedCallLeavesItsRow) {
   start();
   auto c = client();
-  ASSERT_EQ(ask(*c, "呼叫机名A01"), "可以呼叫");
+  ASSERT_EQ(ask(*c, "呼叫机名PCA"), "可以呼叫");
   ASSERT_EQ(ask(*c, "呼叫服务员"), "呼叫成功");
   ASSERT_EQ(win().list("超级列表框2").row_count(), 1);
-  EXPECT_EQ(cell("超级列表框2", 0, 0), "A01");
+  EXPECT_EQ(cell("超级列表框2", 0, 0), "PCA");
   EXPECT_EQ(cell("超级列表框2", 0, 1), peer_text(*c));
   EXPECT_EQ(cell("超级列表框2", 0, 2), "2026-12-12 12:00:00");
   EXPECT_EQ(cell("超级列表框2", 0, 3), "呼叫服务员");
   EXPECT_EQ(server().g.last_call_kind, 1);
-  EXPECT_EQ(server().g.last_caller_name, "A01"_gbk);
-  EXPECT_EQ(server().g.caller_machine_name, "A01"_gbk);
-  EXPECT_EQ(server().g.last_call_time, time_now());
+  EXPECT_EQ(server().g.last_caller_name, "PCA"_gbk);
+  EXPECT_EQ(server().g.caller_machine_name, "PCA"_gbk);
+  EXPECT_EQ(time_to_text(server().g.last_call_time), "2026-12-12 12:00:00"_gbk);
 }
 
 TEST_F(StaffCalls, WaiterCallMustArriveAlone) {
   start();
   auto c = client();
-  ASSERT_EQ(ask(*c, "呼叫机名A01"), "可以呼叫");
+  ASSERT_EQ(ask(*c, "呼叫机名PCA"), "可以呼叫");
   EXPECT_EQ(ask(*c, "呼叫服务员!", 300), kNoAnswer);
   EXPECT_EQ(ask_bytes(*c, "呼叫服务员"_gbk.gbk() + Bytes(1, '\0'), 300), kNoAnswer);
   EXPECT_EQ(win().list("超级列表框2").row_count(), 0);
@@ -50,7 +59,7 @@ TEST_F(StaffCalls, SameCallerWithinTheIntervalIsTurnedAway) {
   };
   start();
   auto c = client();
-  ASSERT_EQ(ask(*c, "呼叫机名A01"), "可以呼叫");
+  ASSERT_EQ(ask(*c, "呼叫机名PCA"), "可以呼叫");
   for (const IntervalCase& k : cases) {
     SCOPED_TRACE(std::to_string(k.combo_item) + " / " + std::to_string(k.gap_seconds));
     win().combo("组合框1").set_current(k.combo_item);
@@ -70,8 +79,8 @@ TEST_F(StaffCalls, AnotherCallerInBetweenResetsTheInterval) {
   win().combo("组合框1").set_current(0);
   auto a = client();
   auto b = client();
-  ASSERT_EQ(ask(*a, "呼叫机名A01"), "可以呼叫");
-  ASSERT_EQ(ask(*b, "呼叫机名B02"), "可以呼叫");
+  ASSERT_EQ(ask(*a, "呼叫机名PCA"), "可以呼叫");
+  ASSERT_EQ(ask(*b, "呼叫机名PCB"), "可以呼叫");
   EXPECT_EQ(ask(*a, "呼叫网管"), "呼叫成功");
   clock->advance(1000);
   EXPECT_EQ(ask(*b, "呼叫网管"), "呼叫成功");
@@ -79,9 +88,9 @@ TEST_F(StaffCalls, AnotherCallerInBetweenResetsTheInterval) {
   EXPECT_EQ(ask(*a, "呼叫网管"), "呼叫成功");
   ASSERT_EQ(win().list("超级列表框2").row_count(), 3);
   // Each row names its own sender although both names arrived first.
-  EXPECT_EQ(cell("超级列表框2", 0, 0), "A01");
-  EXPECT_EQ(cell("超级列表框2", 1, 0), "B02");
-  EXPECT_EQ(cell("超级列表框2", 2, 0), "A01");
+  EXPECT_EQ(cell("超级列表框2", 0, 0), "PCA");
+  EXPECT_EQ(cell("超级列表框2", 1, 0), "PCB");
+  EXPECT_EQ(cell("超级列表框2", 2, 0), "PCA");
   EXPECT_EQ(cell("超级列表框2", 1, 1), peer_text(*b));
 }
 
@@ -90,8 +99,8 @@ TEST_F(StaffCalls, IntervalIsTestedBeforeTheRestHour) {
   win().combo("组合框1").set_current(0);
   auto a = client();
   auto b = client();
-  ASSERT_EQ(ask(*a, "呼叫机名A01"), "可以呼叫");
-  ASSERT_EQ(ask(*b, "呼叫机名B02"), "可以呼叫");
+  ASSERT_EQ(ask(*a, "呼叫机名PCA"), "可以呼叫");
+  ASSERT_EQ(ask(*b, "呼叫机名PCB"), "可以呼叫");
   ASSERT_EQ(ask(*a, "呼叫网管"), "呼叫成功");
   win().check(rest_hour_box(hour_of(time_now()))).set_ticked(true);
   clock->advance(1000);  // 时钟9 takes the rest hour in
@@ -107,7 +116,7 @@ TEST_F(StaffCalls, CallerWhoNeverSaidItsNameIsBookedUnderTheEmptyName) {
   start();
   auto named = client();
   auto nameless = client();
-  ASSERT_EQ(ask(*named, "呼叫机名A01"), "可以呼叫");
+  ASSERT_EQ(ask(*named, "呼叫机名PCA"), "可以呼叫");
   // The first call of the empty name is no repeat: the last call lies far back.
   EXPECT_EQ(ask(*nameless, "呼叫网管"), "呼叫成功");
   EXPECT_EQ(cell("超级列表框2", 0, 0), "");
