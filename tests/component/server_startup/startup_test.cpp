@@ -223,6 +223,16 @@ TEST_F(Startup, ASecondInstanceCannotTakeThePortsAndEnds) {
   EXPECT_TRUE(c.receive());
 }
 
+TEST_F(Startup, AServicePortThatCannotOpenSaysNothing) {
+  set_config("config", "port", "4294975195"_gbk);  // would wrap to 7899 as a 32-bit number
+  start();
+  EXPECT_FALSE(program_ended);
+  EXPECT_TRUE(dialogs->boxes().empty());
+  EXPECT_FALSE(server().service_server.listening());
+  EXPECT_EQ(win().edit("编辑框9").text(), "4294975195"_gbk);
+  EXPECT_EQ(win().edit("编辑框7").text(), "60"_gbk);  // start-up went on
+}
+
 TEST_F(Startup, TheDesignStartsThePromptAndRestTimersOnly) {
   start();
   for (const char* t : {"时钟5", "时钟7", "时钟9", "时钟3"}) EXPECT_EQ(server().timer(t).interval(), 1000) << t;
