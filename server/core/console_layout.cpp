@@ -48,20 +48,20 @@ std::vector<Column> columns(std::initializer_list<std::pair<const char*, int>> c
 
 void songs_page(std::vector<ControlSpec>& c) {
   const int p = kPageSongs;
-  c.push_back(on_page(control(Kind::ListView, "超级列表框1", 5, 5, 535, 320), p)
+  c.push_back(on_page(control(Kind::ListView, "超级列表框1", 5, 5, 535, 350), p)
                   .with_columns(columns({{"计算机名", 90}, {"点播歌曲", 170}, {"点播时间", 80},
                                          {"IP地址", 110}, {"送给", 80}})));
-  c.push_back(on_page(control(Kind::TransparentLabel, "透明标签1", 5, 332, 535, 18,
+  c.push_back(on_page(control(Kind::TransparentLabel, "透明标签1", 5, 364, 535, 18,
                               "感谢使用Quivelt网吧大厅语音系统"), p));
-  c.push_back(on_page(control(Kind::Slider, "滑块条1", 5, 356, 395, 24), p).with_range(0, 100));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮25", 405, 356, 42, 24, "播放"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮26", 451, 356, 42, 24, "暂停"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮27", 497, 356, 42, 24, "下一首"), p));
-  c.push_back(on_page(control(Kind::CheckBox, "选择框1", 5, 392, 200, 20, "不接受任何点播请求"), p));
-  c.push_back(label(p, 548, 12, 60, "点歌音量"));
-  c.push_back(on_page(control(Kind::Slider, "滑块条2", 610, 8, 168, 24), p).with_range(1, 100));
-  c.push_back(label(p, 548, 44, 60, "呼叫音量"));
-  c.push_back(on_page(control(Kind::Slider, "滑块条3", 610, 40, 168, 24), p).with_range(1, 100));
+  c.push_back(on_page(control(Kind::Slider, "滑块条1", 5, 390, 333, 24), p).with_range(0, 100));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮25", 343, 390, 62, 26, "播放"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮26", 410, 390, 62, 26, "暂停"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮27", 477, 390, 62, 26, "下一首"), p));
+  c.push_back(on_page(control(Kind::CheckBox, "选择框1", 5, 426, 200, 20, "不接受任何点播请求"), p));
+  c.push_back(label(p, 548, 24, 60, "点歌音量"));
+  c.push_back(on_page(control(Kind::Slider, "滑块条2", 610, 20, 168, 24), p).with_range(1, 100));
+  c.push_back(label(p, 548, 64, 60, "呼叫音量"));
+  c.push_back(on_page(control(Kind::Slider, "滑块条3", 610, 60, 168, 24), p).with_range(1, 100));
   c.push_back(label(p, 548, 116, 120, "服务端歌曲库"));
   auto library_columns = columns({{"歌曲名称", 160}, {"歌手", 70}});
   c.push_back(on_page(control(Kind::ListView, "超级列表框10", 548, 138, 235, 265), p)
@@ -79,7 +79,7 @@ void songs_page(std::vector<ControlSpec>& c) {
 
 void calls_page(std::vector<ControlSpec>& c) {
   const int p = kPageCalls;
-  c.push_back(on_page(control(Kind::ListView, "超级列表框2", 5, 5, 535, 420), p)
+  c.push_back(on_page(control(Kind::ListView, "超级列表框2", 5, 5, 535, 440), p)
                   .with_columns(columns({{"计算机名", 120}, {"呼叫IP地址", 150}, {"日期", 160},
                                          {"呼叫类型", 90}})));
   c.push_back(label(p, 548, 10, 60, "呼叫间隔"));
@@ -102,39 +102,39 @@ void calls_page(std::vector<ControlSpec>& c) {
 
 void prompts_page(std::vector<ControlSpec>& c) {
   const int p = kPagePrompts;
-  c.push_back(on_page(control(Kind::ListView, "超级列表框8", 5, 5, 388, 300), p)
+  c.push_back(on_page(control(Kind::ListView, "超级列表框8", 5, 5, 388, 355), p)
                   .with_columns(columns({{"时间", 150}, {"提示语", 233}})));
-  c.push_back(label(p, 5, 315, 30, "每日"));
-  c.push_back(on_page(control(Kind::ComboBox, "组合框4", 35, 312, 50, 22), p).with_items(number_items(0, 23)));
-  c.push_back(label(p, 88, 315, 16, "时"));
-  c.push_back(on_page(control(Kind::ComboBox, "组合框5", 105, 312, 50, 22), p).with_items(number_items(0, 59)));
-  c.push_back(label(p, 158, 315, 40, "分播放"));
-  c.push_back(on_page(control(Kind::ComboBox, "组合框6", 200, 312, 193, 22), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮2", 5, 345, 70, 26, "添加"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮3", 80, 345, 70, 26, "删除"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮1", 155, 345, 80, 26, "全部删除"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮4", 240, 345, 70, 26, "试听"), p));
+  c.push_back(label(p, 5, 370, 30, "每日"));
+  c.push_back(on_page(control(Kind::ComboBox, "组合框4", 35, 367, 50, 22), p).with_items(number_items(0, 23)));
+  c.push_back(label(p, 88, 370, 16, "时"));
+  c.push_back(on_page(control(Kind::ComboBox, "组合框5", 105, 367, 50, 22), p).with_items(number_items(0, 59)));
+  c.push_back(label(p, 158, 370, 40, "分播放"));
+  c.push_back(on_page(control(Kind::ComboBox, "组合框6", 200, 367, 193, 22), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮2", 5, 400, 70, 26, "添加"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮3", 80, 400, 70, 26, "删除"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮1", 155, 400, 80, 26, "全部删除"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮4", 240, 400, 70, 26, "试听"), p));
 
-  c.push_back(on_page(control(Kind::ListView, "超级列表框9", 400, 5, 378, 300), p)
+  c.push_back(on_page(control(Kind::ListView, "超级列表框9", 400, 5, 378, 355), p)
                   .with_columns(columns({{"时长", 75}, {"提示语", 221}, {"剩余时间", 75}})));
-  c.push_back(label(p, 400, 315, 16, "每"));
-  c.push_back(on_page(control(Kind::EditBox, "编辑框8", 418, 312, 45, 22), p));
-  c.push_back(label(p, 467, 315, 40, "分播放"));
-  c.push_back(on_page(control(Kind::ComboBox, "组合框7", 510, 312, 200, 22), p));
-  c.push_back(label(p, 714, 315, 30, "一次"));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮7", 400, 345, 70, 26, "添加"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮5", 475, 345, 70, 26, "删除"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮6", 550, 345, 80, 26, "全部删除"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮8", 635, 345, 70, 26, "试听"), p));
+  c.push_back(label(p, 400, 370, 16, "每"));
+  c.push_back(on_page(control(Kind::EditBox, "编辑框8", 418, 367, 45, 22), p));
+  c.push_back(label(p, 467, 370, 40, "分播放"));
+  c.push_back(on_page(control(Kind::ComboBox, "组合框7", 510, 367, 200, 22), p));
+  c.push_back(label(p, 714, 370, 30, "一次"));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮7", 400, 400, 70, 26, "添加"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮5", 475, 400, 70, 26, "删除"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮6", 550, 400, 80, 26, "全部删除"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮8", 635, 400, 70, 26, "试听"), p));
 }
 
 void goods_page(std::vector<ControlSpec>& c) {
   const int p = kPageGoods;
-  c.push_back(on_page(control(Kind::ListView, "超级列表框7", 5, 5, 560, 430), p)
+  c.push_back(on_page(control(Kind::ListView, "超级列表框7", 5, 5, 560, 440), p)
                   .with_columns(columns({{"机号", 70}, {"商品名称", 130}, {"单价", 60}, {"数量", 50},
                                          {"单位", 50}, {"时间", 140}, {"处理结果", 60}}))
                   .with_flags(ui::kMultiSelect));
-  c.push_back(on_page(control(Kind::GroupBox, "分组框6", 572, 5, 206, 430, "订单详情"), p));
+  c.push_back(on_page(control(Kind::GroupBox, "分组框6", 572, 5, 206, 440, "订单详情"), p));
   c.push_back(control(Kind::Canvas, "画板1", 33, 22, 140, 160).on("分组框6"));
   const std::pair<const char*, const char*> boxes[] = {
       {"编辑框11", "机号:"}, {"编辑框12", "名称:"}, {"编辑框13", "单价:"}, {"编辑框14", "数量:"}};
@@ -203,14 +203,14 @@ void settings_page(std::vector<ControlSpec>& c) {
   c.push_back(on_page(control(Kind::ImageButton, "超级按钮21", 610, 218, 80, 26, "添加"), p));
   c.push_back(on_page(control(Kind::ImageButton, "超级按钮22", 698, 218, 80, 26, "删除"), p));
   c.push_back(label(p, 392, 254, 120, "黑名单管理"));
-  c.push_back(on_page(control(Kind::ListView, "超级列表框3", 392, 274, 386, 160), p).with_flags(ui::kNamesOnly));
+  c.push_back(on_page(control(Kind::ListView, "超级列表框3", 392, 274, 386, 166), p).with_flags(ui::kNamesOnly));
 }
 
 void library_page(std::vector<ControlSpec>& c) {
   const int p = kPageLibrary;
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮28", 9, 20, 150, 30, "刷新歌曲列表"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮15", 169, 20, 150, 30, "本地歌曲管理"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮11", 329, 20, 150, 30, "申请加歌管理"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮28", 9, 45, 150, 30, "刷新歌曲列表"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮15", 169, 45, 150, 30, "本地歌曲管理"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮11", 329, 45, 150, 30, "申请加歌管理"), p));
   c.push_back(on_page(control(Kind::TransparentLabel, "透明标签8", 15, 115, 203, 16, "用户上传歌曲管理"), p));
   c.push_back(on_page(control(Kind::TransparentLabel, "透明标签9", 320, 113, 161, 16), p));
   c.push_back(on_page(control(Kind::ListView, "超级列表框4", 9, 137, 481, 307), p)
@@ -306,7 +306,7 @@ ui::WindowSpec console_window_spec() {
   w.top = 50;
   w.width = 788;
   w.height = 517;
-  ControlSpec tabs = control(Kind::AdvancedTabControl, kTabs, 0, 0, 788, 475);
+  ControlSpec tabs = control(Kind::AdvancedTabControl, kTabs, 0, 0, 788, 492);
   tabs.items = texts({"大厅点歌", "呼叫网管", "网吧提示", "商品管理", "系统设置", "歌曲管理", "程序说明"});
   w.controls.push_back(tabs);
   songs_page(w.controls);

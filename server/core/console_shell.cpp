@@ -11,11 +11,7 @@
 #include "server/core/hall_server.h"
 
 namespace hall {
-namespace {
-
-Bytes tray_icon_picture() { return file_read_all(program_dir() + "\\icons\\hallserver.png"_gbk); }
-
-}  // namespace
+Bytes console_icon() { return file_read_all(program_dir() + "\\icons\\hallserver.png"_gbk); }
 
 Text skin_file_for(const Text& name) {
   bool known = name == "skoh"_gbk || name == "skinh"_gbk || name == "elegance"_gbk || name == "ouframe"_gbk;
@@ -24,18 +20,25 @@ Text skin_file_for(const Text& name) {
 
 void minimize_to_tray(HallServer& s) {
   ui::Window& w = s.win();
-  if (w.window_state() != ui::kMinimised || !w.visible()) return;
+  if (w.window_state() != ui::kMinimised) {
+    // Restored from the task bar where no tray exists: back on screen.
+    if (w.visible()) s.hidden_in_tray = false;
+    return;
+  }
+  // Only the user's own minimise: closing to the tray minimises too, and
+  // its icon keeps no tip.
+  if (s.hidden_in_tray) return;
+  s.hidden_in_tray = true;
   w.set_visible(false);
-  w.tray_icon_set(tray_icon_picture(), "Quivelt大厅语音系统-2.0"_gbk);
+  w.tray_icon_set(console_icon(), "Quivelt大厅语音系统-2.0"_gbk);
 }
 
 int close_to_tray(HallServer& s) {
   ui::Window& w = s.win();
-  w.tray_icon_set(tray_icon_picture());
-  // Hide before minimising, so the minimise is not taken for the user's
-  // own and the tray icon keeps no tip.
-  w.set_visible(false);
+  s.hidden_in_tray = true;
+  w.tray_icon_set(console_icon());
   w.set_window_state(ui::kMinimised);
+  w.set_visible(false);
   return 0;
 }
 
@@ -45,6 +48,7 @@ void handle_tray_event(HallServer& s, int type) {
 }
 
 void show_console(HallServer& s) {
+  s.hidden_in_tray = false;
   s.win().set_visible(true);
   s.win().set_window_state(ui::kNormal);
 }

@@ -20,6 +20,8 @@ void apply_skin(HallServer& s, const Text& name);
 void show_list_popup(HallServer& s, std::string_view list_name);
 void clear_staff_calls(HallServer& s);
 
+// The program's own icon, for the window and the tray.
+Bytes console_icon();
 // The skin file of a stored skin name; any other name gives skoh.
 Text skin_file_for(const Text& name);
 

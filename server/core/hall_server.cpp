@@ -1,8 +1,5 @@
 #include "server/core/hall_server.h"
 
-#include <QApplication>
-
-#include "platform/events/program_life.h"
 #include "platform/net/frame_limits.h"
 #include "server/core/client_admin.h"
 #include "server/core/console_layout.h"
@@ -50,6 +47,7 @@ void HallServer::create_console() {
   ui::Window& w = *console;
   HallServer* s = this;
 
+  w.set_icon(console_icon());
   w.on_created = [s] { start_server(*s); };
   w.on_query_close = [s] { return close_to_tray(*s); };
   w.on_resized = [s] { minimize_to_tray(*s); };
@@ -119,18 +117,6 @@ void HallServer::create_console() {
   timer("时钟5").set_interval(1000);
   timer("时钟7").set_interval(1000);
   timer("时钟9").set_interval(1000);
-}
-
-int program_entry(int argc, char** argv) {
-  QApplication app(argc, argv);
-  auto server = std::make_unique<HallServer>();  // init_globals
-  HallServer* s = server.get();
-  // free_globals_at_exit: releases the upload service; nothing is saved.
-  register_exit_handler([s] { s->upload_service.stop(); });
-  s->create_console();
-  int code = run_program([s] { ui::window_load(s->console, false); });
-  server.reset();
-  return code;
 }
 
 }  // namespace hall

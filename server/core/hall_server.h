@@ -73,6 +73,10 @@ class HallServer {
   VolumeControl volume;      // 系统音量1
   bool volume_opened = false;
 
+  // The console sits in the tray (closed or minimised into it) until
+  // 显示 brings it back; a size change meanwhile is not the user's minimise.
+  bool hidden_in_tray = false;
+
   // Timers by designer name: 时钟1, 时钟3, 时钟4, 时钟5, 时钟6, 时钟7, 时钟9,
   // 时钟10, 时钟11.
   Timer& timer(std::string_view designer_name);
@@ -85,9 +89,5 @@ class HallServer {
  private:
   std::map<std::string, std::unique_ptr<Timer>, std::less<>> timers_;
 };
-
-// The program: init_globals, exit handler, ConsoleWindow as the start
-// window, message loop. Returns the exit code.
-int program_entry(int argc, char** argv);
 
 }  // namespace hall

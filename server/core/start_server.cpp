@@ -66,7 +66,9 @@ void start_server(HallServer& s) {
   if (!upload_started) fatal("服务未能启动,可能端口被占用,请不要重复开启服务端!", "启动失败");
   // 10: the service port; a port that cannot be opened says nothing.
   Text port = config(s, "config", "port");
-  s.service_server.listen(static_cast<int>(to_int(port)));
+  int64_t port_number = to_int(port);
+  // A number past the port range opens nothing rather than a wrapped port.
+  s.service_server.listen(port_number >= 0 && port_number <= 65535 ? static_cast<int>(port_number) : -1);
   // 11, 12: the prompt lists.
   load_daily_prompts(s);
   load_interval_prompts(s);

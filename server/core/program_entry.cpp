@@ -1,0 +1,31 @@
+#include "server/core/program_entry.h"
+
+#include <QApplication>
+
+#include "platform/events/program_life.h"
+#include "server/core/hall_server.h"
+
+namespace hall {
+
+std::unique_ptr<HallServer> init_globals() { return std::make_unique<HallServer>(); }
+
+void free_globals_at_exit(HallServer& s) {
+  s.upload_service.stop();
+  s.g = ServerGlobals{};
+}
+
+int program_entry(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // The console lives on in the tray: a message box closed while it is
+  // hidden there is no last window that ends the program.
+  app.setQuitOnLastWindowClosed(false);
+  std::unique_ptr<HallServer> server = init_globals();
+  HallServer* s = server.get();
+  register_exit_handler([s] { free_globals_at_exit(*s); });
+  s->create_console();
+  run_program([s] { ui::window_load(s->console, false); });
+  server.reset();
+  return 0;
+}
+
+}  // namespace hall
