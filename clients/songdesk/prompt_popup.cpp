@@ -52,8 +52,20 @@ std::shared_ptr<PromptPopup> PromptPopup::create(int* popup_tick) {
   return p;
 }
 
+namespace {
+
+// Built where it starts its slide, so it never shows elsewhere first.
+ui::WindowSpec spec_below_the_screen() {
+  ui::WindowSpec s = prompt_popup_spec();
+  s.left = ui::screen_width() - s.width - 10;
+  s.top = ui::screen_height() - 35;
+  return s;
+}
+
+}  // namespace
+
 PromptPopup::PromptPopup(int* popup_tick)
-    : window_(ui::Window::create(prompt_popup_spec())), popup_tick_(popup_tick) {
+    : window_(ui::Window::create(spec_below_the_screen())), popup_tick_(popup_tick) {
   bool ok = false;
   Bytes picture = file_read_all(program_dir() + "\\icons\\songdesk.png"_gbk, &ok);
   if (ok) window_->picture("图片框2").set_picture(picture);

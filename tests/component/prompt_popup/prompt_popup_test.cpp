@@ -6,6 +6,7 @@
 
 #include "clients/songdesk/prompt_popup.h"
 #include "clients/songdesk/prompt_slide.h"
+#include "platform/events/dispatch.h"
 #include "platform/events/simulated_clock.h"
 #include "platform/text/date_time.h"
 #include "platform/ui/testing/ui_driver.h"
@@ -100,6 +101,23 @@ TEST_F(PromptPopupTest, ShowsTheTextAndTheTimeAtTheBottomRight) {
   PromptSlide s = resting(w);
   EXPECT_EQ(w.left(), s.left);
   EXPECT_EQ(w.top(), s.rest_top);
+}
+
+TEST_F(PromptPopupTest, AShowFromAMessageHandlerRunsOnceTheHandlerReturns) {
+  // songdesk shows prompts from its arrival handler: the popup's own
+  // events wait for that handler, the texts are set at once.
+  bool shown_inside = false;
+  deliver([&] {
+    prompts->ShowPrompt("点播成功"_gbk);
+    shown_inside = prompts->shown() != nullptr &&
+                   prompts->shown()->win().label("透明标签2").text() == "点播成功"_gbk;
+  });
+  drive::settle();
+  EXPECT_TRUE(shown_inside);
+  ui::Window& w = prompts->shown()->win();
+  EXPECT_EQ(w.top(), resting(w).rest_top);
+  EXPECT_EQ(prompts->popup_tick, 1);
+  EXPECT_TRUE(prompts->shown()->countdown().running());
 }
 
 TEST_F(PromptPopupTest, LeavesOnTheFifthTick) {
