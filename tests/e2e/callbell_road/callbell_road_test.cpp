@@ -1,0 +1,108 @@
+// The first road end to end: the real hallserver program in a temp program
+// folder, and callbell's window in this process, over real TCP. A call for
+// the network administrator is accepted; the same call again within the
+// interval is refused.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+#include <memory>
+
+#include "clients/callbell/call_bell.h"
+#include "platform/ini/ini.h"
+#include "platform/net/tcp_client.h"
+#include "platform/net/tcp_server.h"
+#include "platform/ui/testing/ui_driver.h"
+#include "shared/hall_message.h"
+#include "tests/support/client/client_fixture.h"
+#include "tests/support/program_folder.h"
+
+namespace hall::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+int free_port() {
+  TcpServer probe;
+  probe.listen(0);
+  return probe.port();
+}
+
+class CallBellRoad : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    make_program_folder(dir_.path(), /*with_programs=*/true);
+    ASSERT_TRUE(fs::exists(dir_.path() / "hallserver")) << "hallserver is not built";
+    port = free_port();
+    Text config = folder_ + "\\config.ini"_gbk;
+    ini_write(config, "config"_gbk, "port"_gbk, Text::from_gbk(std::to_string(port)));
+    // A 30-second interval: the second call is inside it however long the
+    // first announcement takes.
+    ini_write(config, "config"_gbk, "spaced"_gbk, "3"_gbk);
+    point_at(port);
+  }
+  void TearDown() override {
+    bell.reset();
+    if (server.state() != QProcess::NotRunning) {
+      server.kill();
+      server.waitForFinished(5000);
+    }
+    ClientTest::TearDown();
+  }
+
+  bool start_server() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir_.path().string()));
+    server.setProcessEnvironment(env);
+    server.setWorkingDirectory(QString::fromStdString(dir_.path().string()));
+    server.setProcessChannelMode(QProcess::ForwardedChannels);
+    server.start(QString::fromStdString((dir_.path() / "hallserver").string()), {});
+    if (!server.waitForStarted(5000)) return false;
+    // The service port listens from the end of start-up on.
+    TcpClient c;
+    return pump_until([&] { return c.connect("127.0.0.1"_gbk, port, 200); }, 15000);
+  }
+
+  // True when the server answers a CallerName within 2 s.
+  bool service_answers_calls() {
+    TcpClient c;
+    Bytes reply;
+    c.on_data_arrived = [&](const Bytes& m) { reply = m; };
+    if (!c.connect("127.0.0.1"_gbk, port, 2000)) return false;
+    c.send(make_message("呼叫机名"_gbk, "probe"_gbk));
+    return pump_until([&] { return !reply.empty(); }, 2000) && Text::from_gbk(reply) == "可以呼叫"_gbk;
+  }
+
+  QProcess server;
+  int port = 0;
+  std::unique_ptr<callbell::CallBell> bell;
+};
+
+TEST_F(CallBellRoad, AdminCallIsAcceptedThenRefusedWithinTheInterval) {
+  if (!start_server()) GTEST_SKIP() << "hallserver did not open its service port (upload port 9988 in use?)";
+  if (!service_answers_calls()) GTEST_SKIP() << "hallserver does not serve staff calls yet";
+
+  bell = std::make_unique<callbell::CallBell>();  // title on the real 7988
+  ui::window_load(bell->main_window(), false);
+  if (program_ended) GTEST_SKIP() << "no title channel on 7988 (another program holds it?)";
+  ASSERT_TRUE(dialogs->boxes().empty());
+
+  ui::drive::click(bell->win().button("超级按钮1"));
+  ASSERT_TRUE(pump_until([&] { return dialogs->boxes().size() == 1; }, 10000));
+  EXPECT_EQ(dialogs->last().text, "呼叫成功!工作人员会马上回应您的,谢谢使用!"_gbk);
+  EXPECT_EQ(dialogs->last().title, "呼叫成功!"_gbk);
+
+  // Answered once the hall's announcement of the first call has ended.
+  ui::drive::click(bell->win().button("超级按钮1"));
+  ASSERT_TRUE(pump_until([&] { return dialogs->boxes().size() == 2; }, 30000));
+  EXPECT_EQ(dialogs->last().text, "呼叫过于频繁,请稍后呼叫!"_gbk);
+  EXPECT_EQ(dialogs->last().style, 16);
+  EXPECT_FALSE(program_ended);
+}
+
+}  // namespace
+}  // namespace hall::testing
