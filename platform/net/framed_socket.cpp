@@ -48,9 +48,6 @@ bool FramedSocket::send(const Bytes& head, const Bytes& body) {
   socket_->write(len, 4);
   if (!head.empty()) socket_->write(head.data(), qint64(head.size()));
   if (!body.empty()) socket_->write(body.data(), qint64(body.size()));
-  // Hand the bytes to the system now: a handler that goes on to announce
-  // for seconds must not hold its answer back until it returns.
-  socket_->flush();
   return true;
 }
 
