@@ -3,33 +3,25 @@
 // to OUT_DIR/<window>-<skin>.png, with no skin and with each shipped skin,
 // as the programs show them (without connecting anywhere).
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <cstdio>
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "clients/callbell/call_bell_window.h"
 #include "clients/clientsetup/client_setup_window.h"
 #include "clients/songdesk/prompt_popup.h"
 #include "platform/files/files.h"
-#include "platform/ui/screenshot.h"
-#include "platform/ui/skin.h"
-#include "platform/ui/testing/ui_driver.h"
+#include "platform/ui/testing/screen_gallery.h"
 #include "platform/ui/window.h"
 
 namespace {
 
 using hall::Text;
-using Maker = std::function<std::shared_ptr<hall::ui::Window>()>;
 
 hall::Bytes icon(const QString& assets, const char* program) {
   return hall::file_read_all(Text::from_utf8((assets + "/icons/" + program + ".png").toStdString()));
 }
 
-std::vector<std::pair<std::string, Maker>> windows(const QString& assets) {
+std::vector<hall::ui::gallery::Shot> windows(const QString& assets) {
   using namespace hall;
   return {
       {"callbell", [] { return ui::Window::create(callbell::call_bell_window_spec()); }},
@@ -64,36 +56,6 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   hall::ui::ensure_app();
   QString assets = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("assets");
-  QString out_dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("build/screens");
-  QDir().mkpath(out_dir);
-
-  std::vector<std::pair<QString, QString>> skins = {{"plain", QString()}};
-  for (const QFileInfo& f : QDir(assets + "/skin").entryInfoList({"*.she"}, QDir::Files, QDir::Name)) {
-    skins.push_back({f.completeBaseName(), f.absoluteFilePath()});
-  }
-
-  int failures = 0;
-  for (const auto& [skin, path] : skins) {
-    qApp->setStyleSheet(QString());
-    if (!path.isEmpty() && !hall::ui::skin_attach(Text::from_utf8(path.toStdString()))) {
-      std::fprintf(stderr, "skin %s did not attach\n", qPrintable(skin));
-      ++failures;
-      continue;
-    }
-    for (const auto& [name, make] : windows(assets)) {
-      auto w = make();
-      hall::ui::window_load(w, false);
-      hall::ui::drive::settle();
-      QString file = out_dir + "/" + QString::fromStdString(name) + "-" + skin + ".png";
-      if (hall::ui::save_window_png(*w, file.toStdString())) {
-        std::printf("%s\n", qPrintable(file));
-      } else {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-        ++failures;
-      }
-      hall::ui::window_destroy(*w);
-      hall::ui::drive::settle();
-    }
-  }
-  return failures == 0 ? 0 : 1;
+  std::string out_dir = argc > 2 ? argv[2] : "build/screens";
+  return hall::ui::gallery::render((assets + "/skin").toStdString(), windows(assets), out_dir) == 0 ? 0 : 1;
 }
