@@ -9,6 +9,7 @@
 #include "server/core/start_server.h"
 #include "server/core/title_upload_channels.h"
 #include "server/goods/goods_service.h"
+#include "server/goods/order_list.h"
 #include "server/songs/song_service.h"
 #include "server/voice/scheme_radios.h"
 #include "server/voice/voice.h"
@@ -77,6 +78,9 @@ void HallServer::create_console() {
     std::string name = list;
     w.list(list).on_right_click = [s, name] { show_list_popup(*s, name); };
   }
+
+  // Goods: the order list and the sales window.
+  wire_goods_orders(*s);
 
   // Settings page.
   w.button("超级按钮20").on_click = [s] { save_server_settings(*s); };

@@ -54,6 +54,7 @@ class HallServer {
   ui::Window& win() { return *console; }
 
   std::shared_ptr<ui::Window> console;  // ConsoleWindow
+  std::shared_ptr<ui::Window> sales_window;  // SalesWindow, once opened
   ServerGlobals g;
 
   TcpServer service_server;  // 服务器1: service channel, port from the settings

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // What of assets/ ships, each into the folder of the same name.
-const std::vector<std::string> kShippedAssetFolders = {"skin", "sound", "icons"};
+const std::vector<std::string> kShippedAssetFolders = {"skin", "sound", "icons", "images"};
 
 std::string read_bytes(const fs::path& p, bool* ok) {
   std::ifstream in(p, std::ios::binary);
@@ -177,7 +177,7 @@ const std::vector<std::string>& program_names() {
 
 const std::vector<std::string>& program_subfolders() {
   static const std::vector<std::string> folders = {
-      "edb", "歌曲", "上传歌曲", "pic", "skin", "icons", "sound/真人语音", "sound/定时播音"};
+      "edb", "歌曲", "上传歌曲", "pic", "skin", "icons", "images", "sound/真人语音", "sound/定时播音"};
   return folders;
 }
 

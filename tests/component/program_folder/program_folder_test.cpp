@@ -57,7 +57,7 @@ TEST(ProgramFolder, AssemblesEverythingTheProgramsExpect) {
   }
 
   // Every shipped asset is there, byte for byte.
-  for (const char* folder : {"skin", "sound", "icons"}) {
+  for (const char* folder : {"skin", "sound", "icons", "images"}) {
     if (!fs::is_directory(src / folder)) continue;
     for (const auto& e : fs::recursive_directory_iterator(src / folder)) {
       if (!e.is_regular_file()) continue;
