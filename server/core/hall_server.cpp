@@ -78,6 +78,8 @@ void HallServer::create_console() {
     w.list(list).on_right_click = [s, name] { show_list_popup(*s, name); };
   }
 
+  wire_goods(*s);
+
   // Settings page.
   w.button("超级按钮20").on_click = [s] { save_server_settings(*s); };
   w.check("选择框5").on_click = [s] { s->refuse_uploads = s->win().check("选择框5").ticked(); };

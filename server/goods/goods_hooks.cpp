@@ -1,9 +1,8 @@
-// The goods service is not built yet: the shop channel answers nothing.
+// Goods pieces not built yet: orders are not listed.
 #include "server/goods/goods_service.h"
 
 namespace hall {
 
-void load_product_catalogue_text(HallServer&) {}
-void handle_shop_request(HallServer&) {}
+void add_order_row(HallServer&, const Text&, const Text&, const Text&) {}
 
 }  // namespace hall
