@@ -45,9 +45,9 @@ class GoodsTest : public ConsoleTest {
 
   std::string catalogue() { return win().edit("编辑框18").text().to_utf8(); }
 
-  // A shipped demo picture copied into pic\ under `name`.
-  Text put_picture(const char* name) {
-    Bytes jpeg = file_read_all(Text::from_utf8((source_root() / "assets/demo/pic/cola.jpg").string()));
+  // A shipped demo picture (`demo`) copied into pic\ under `name`.
+  Text put_picture(const char* name, const char* demo = "cola.jpg") {
+    Bytes jpeg = file_read_all(Text::from_utf8((source_root() / "assets/demo/pic" / demo).string()));
     EXPECT_FALSE(jpeg.empty());
     make_folder(folder() + "\\pic"_gbk);
     Text path = folder() + "\\pic\\"_gbk + Text::from_utf8(name);

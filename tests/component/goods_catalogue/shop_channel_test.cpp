@@ -22,7 +22,7 @@ class ShopChannel : public GoodsTest {
                   {"可乐", "其它", "9", "箱", "other.jpg"},
                   {"假图", "其它", "1", "个", "notapicture.jpg"}});
     cola_ = put_picture("cola.jpg");
-    put_picture("other.jpg");
+    put_picture("other.jpg", "chips.jpg");  // the second 可乐 is never reached
     file_write_all(folder() + "\\pic\\notapicture.jpg"_gbk, "plain text"_gbk.gbk());
     start();
   }
