@@ -79,7 +79,8 @@ void HallServer::create_console() {
     w.list(list).on_right_click = [s, name] { show_list_popup(*s, name); };
   }
 
-  // Goods: the order list and the sales window.
+  // Goods: the catalogue window, the order list and the sales window.
+  wire_goods(*s);
   wire_goods_orders(*s);
 
   // Settings page.

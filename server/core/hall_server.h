@@ -39,6 +39,7 @@ struct ServerGlobals {
   int idle_seconds = 0;
   Text last_fired_prompt_key;
   Text scheduled_prompt_name;
+  Text edited_product_name;  // the product 保存修改记录 rewrites
 };
 
 class HallServer {
@@ -77,6 +78,8 @@ class HallServer {
   // The console sits in the tray (closed or minimised into it) until
   // 显示 brings it back; a size change meanwhile is not the user's minimise.
   bool hidden_in_tray = false;
+
+  std::shared_ptr<ui::Window> product_window;  // 商品资料管理, while open
 
   // Timers by designer name: 时钟1, 时钟3, 时钟4, 时钟5, 时钟6, 时钟7, 时钟9,
   // 时钟10, 时钟11.

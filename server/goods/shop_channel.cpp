@@ -1,0 +1,63 @@
+// The shop channel (服务器2): product list, pictures and orders from shopmenu.
+#include "platform/files/files.h"
+#include "platform/net/compression.h"
+#include "platform/text/text_ops.h"
+#include "platform/ui/image.h"
+#include "server/core/hall_server.h"
+#include "server/goods/goods_service.h"
+#include "server/goods/order_lines.h"
+#include "server/goods/product_records.h"
+#include "server/voice/voice.h"
+#include "shared/hall_message.h"
+#include "shared/tick_list.h"
+
+namespace hall {
+namespace {
+
+void send_product_list(HallServer& s) {
+  send_shop_reply(s, make_message("列表"_gbk, s.win().edit("编辑框18").text()));
+}
+
+// A name no record has gets no answer; a record without a usable picture
+// gets "无找". The conversion is done in memory: no shared temp file that
+// another program could swap, and never a stale picture of an earlier call.
+void answer_picture_request(HallServer& s, const Bytes& arrival) {
+  Text name = message_text_payload(arrival, "图片"_gbk);
+  std::optional<ProductRecord> product = find_product(name);
+  if (!product) return;
+  Text path = product_picture_path(product->picture);
+  Bytes jpeg;
+  if (!product->picture.empty() && file_exists(path)) jpeg = ui::image_to_jpeg(file_read_all(path));
+  send_shop_reply(s, jpeg.empty() ? make_message("无找"_gbk) : make_message("图片"_gbk, jpeg));
+}
+
+// "购买√m√p√q√m√p√q...": the first 6 bytes (tag and the first "√") are
+// skipped; every full triple is one order line.
+void take_order(HallServer& s, const Bytes& arrival) {
+  ui::EditBox& scratch = s.win().edit("编辑框19");
+  scratch.set_text(Text::from_gbk(message_payload(arrival, 6)));
+  std::vector<Text> e = text_split(scratch.text(), tick_separator());
+  // Nothing after the tag: nobody to announce.
+  if (e.empty()) return;
+  s.g.purchase_machine_name = e[0];
+  for (const OrderLine& line : order_lines(e)) add_order_row(s, line.machine, line.product, line.quantity);
+  announce_purchase(s);
+}
+
+}  // namespace
+
+void send_shop_reply(HallServer& s, const Bytes& reply) {
+  tcp_server_send(s.shop_server, tcp_server_peer(s.shop_server), data_compress(reply));
+}
+
+void handle_shop_request(HallServer& s) {
+  const Bytes& arrival = tcp_server_data(s.shop_server);
+  // The list and pictures are served in rest hours too.
+  if (match_tag(arrival, "商品列表"_gbk, 8)) return send_product_list(s);
+  if (match_tag(arrival, "图片"_gbk, 4)) return answer_picture_request(s, arrival);
+  if (s.g.rest_hour_flag == 1) return send_shop_reply(s, make_message("休息"_gbk));
+  if (match_tag(arrival, "购买"_gbk, 4)) take_order(s, arrival);
+  // Anything else outside rest hours: no answer.
+}
+
+}  // namespace hall

@@ -1,0 +1,170 @@
+// The shop channel: every reply compressed whole, the list and pictures
+// served in rest hours too, orders split into lines and announced.
+#include <gtest/gtest.h>
+
+#include "platform/text/text_ops.h"
+#include "platform/ui/image.h"
+#include "server/goods/goods_service.h"
+#include "server/goods/order_lines.h"
+#include "shared/tick_list.h"
+#include "tests/component/goods_catalogue/goods_fixture.h"
+
+namespace hall::testing {
+namespace {
+
+class ShopChannel : public GoodsTest {
+ protected:
+  void SetUp() override {
+    GoodsTest::SetUp();
+    add_products({{"可乐", "饮料", "3", "瓶", "cola.jpg"},
+                  {"薯片", "副食", "5", "袋", ""},
+                  {"泡面", "快餐", "4.5", "桶", "gone.jpg"},
+                  {"可乐", "其它", "9", "箱", "other.jpg"},
+                  {"假图", "其它", "1", "个", "notapicture.jpg"}});
+    cola_ = put_picture("cola.jpg");
+    put_picture("other.jpg", "chips.jpg");  // the second 可乐 is never reached
+    file_write_all(folder() + "\\pic\\notapicture.jpg"_gbk, "plain text"_gbk.gbk());
+    start();
+  }
+  std::string heard() { return audio->timeline().text(); }
+  Text cola_;
+};
+
+TEST_F(ShopChannel, CatalogueTextListsEveryRecordAsNamePriceUnitCategory) {
+  EXPECT_EQ(catalogue(),
+            "√可乐√3√瓶√饮料√薯片√5√袋√副食√泡面√4.5√桶√快餐√可乐√9√箱√其它√假图√1√个√其它");
+}
+
+TEST_F(ShopChannel, ListRequestIsAnsweredWithTheCurrentCatalogue) {
+  auto c = shop_client();
+  std::string list = "列表" + catalogue();
+  EXPECT_EQ(ask(*c, "商品列表"), list);
+  // Only the first 8 bytes are compared.
+  EXPECT_EQ(ask(*c, "商品列表and more"), list);
+  // The reply follows the box, which every change rebuilds.
+  win().edit("编辑框18").set_text("√新√1√个√饮料"_gbk);
+  EXPECT_EQ(ask(*c, "商品列表"), "列表√新√1√个√饮料");
+}
+
+TEST_F(ShopChannel, PictureOfTheFirstRecordOfTheNameIsSentAsJpeg) {
+  auto c = shop_client();
+  auto reply = ask_raw(*c, "图片可乐"_gbk.gbk());
+  ASSERT_TRUE(reply);
+  Bytes jpeg = ui::image_to_jpeg(file_read_all(cola_));
+  ASSERT_FALSE(jpeg.empty());
+  EXPECT_EQ(*reply, "图片"_gbk.gbk() + jpeg);
+  EXPECT_EQ(reply->substr(4, 2), std::string("\xFF\xD8"));
+}
+
+struct PictureCase {
+  const char* request;
+  const char* reply;
+};
+
+TEST_F(ShopChannel, PictureRequestsWithoutAPicture) {
+  auto c = shop_client();
+  const PictureCase cases[] = {
+      {"图片薯片", "无找"},       // no 图片: the pic folder itself is no picture
+      {"图片泡面", "无找"},       // file missing
+      {"图片假图", "无找"},       // a file that is no picture: never a stale one
+      {"图片雪碧", kNoAnswer},    // no such product
+      {"图片", kNoAnswer},        // no name
+      {"图片可乐 ", kNoAnswer},   // names match byte for byte
+  };
+  for (const PictureCase& p : cases) {
+    SCOPED_TRACE(p.request);
+    EXPECT_EQ(ask(*c, p.request, p.reply == kNoAnswer ? 300 : 2000), p.reply);
+  }
+}
+
+TEST_F(ShopChannel, OrderSetsTheMachineAndIsAnnouncedWithoutReply) {
+  auto c = shop_client();
+  EXPECT_EQ(ask(*c, "购买√A07√可乐√2√A07√薯片√1", 300), kNoAnswer);
+  EXPECT_EQ(server().g.purchase_machine_name, "A07"_gbk);
+  EXPECT_EQ(win().edit("编辑框19").text(), "A07√可乐√2√A07√薯片√1"_gbk);
+  EXPECT_NE(heard().find("clip"), std::string::npos) << heard();
+}
+
+TEST_F(ShopChannel, OrderOfTwoElementsIsStillAnnounced) {
+  auto c = shop_client();
+  EXPECT_EQ(ask(*c, "购买√B12√可乐", 300), kNoAnswer);
+  EXPECT_EQ(server().g.purchase_machine_name, "B12"_gbk);
+  EXPECT_NE(heard().find("clip"), std::string::npos) << heard();
+}
+
+TEST_F(ShopChannel, EmptyOrderIsIgnored) {
+  server().g.purchase_machine_name = "A01"_gbk;
+  auto c = shop_client();
+  EXPECT_EQ(ask(*c, "购买", 300), kNoAnswer);
+  EXPECT_EQ(ask(*c, "购买√", 300), kNoAnswer);
+  EXPECT_EQ(server().g.purchase_machine_name, "A01"_gbk);
+  EXPECT_EQ(heard(), "");
+  // The server still answers.
+  EXPECT_EQ(ask(*c, "商品列表").substr(0, 6), "列表");
+}
+
+TEST_F(ShopChannel, RestHourAnswersEverythingButListAndPictures) {
+  server().g.rest_hour_flag = 1;
+  server().g.purchase_machine_name = "A01"_gbk;
+  auto c = shop_client();
+  EXPECT_EQ(ask(*c, "商品列表"), "列表" + catalogue());
+  EXPECT_EQ(ask(*c, "图片薯片"), "无找");
+  EXPECT_EQ(ask(*c, "图片雪碧", 300), kNoAnswer);
+  for (const char* m : {"购买√A07√可乐√2", "你好", "商品", "x", ""}) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(ask(*c, m), "休息");
+  }
+  EXPECT_EQ(server().g.purchase_machine_name, "A01"_gbk);
+  EXPECT_EQ(heard(), "");
+}
+
+TEST_F(ShopChannel, UnrecognisedMessagesGetNoAnswerOutsideRestHours) {
+  auto c = shop_client();
+  for (const char* m : {"你好", "商品", "购", "x", "", "列表", "休息"}) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(ask(*c, m, 300), kNoAnswer);
+  }
+  EXPECT_EQ(heard(), "");
+}
+
+TEST_F(ShopChannel, EmptyCatalogueIsTheTagAlone) {
+  RecordFile f = open_record_file("sp.edb"_gbk);
+  ASSERT_TRUE(db_zap(f));
+  f.close();
+  rebuild_product_catalogue_text(server());
+  EXPECT_EQ(catalogue(), "");
+  auto c = shop_client();
+  EXPECT_EQ(ask(*c, "商品列表"), "列表");
+}
+
+TEST_F(ShopChannel, ReplyGoesOnlyToTheSender) {
+  auto a = shop_client();
+  auto b = shop_client();
+  EXPECT_EQ(ask(*a, "商品列表").substr(0, 6), "列表");
+  EXPECT_FALSE(b->receive(300));
+}
+
+struct LinesCase {
+  const char* payload;  // after "购买√"
+  std::vector<std::string> lines;  // "machine product quantity"
+};
+
+TEST(OrderLines, FullTriplesAreTheLinesLeftoversAreIgnored) {
+  const LinesCase cases[] = {
+      {"A1√可乐√2", {"A1 可乐 2"}},
+      {"A1√可乐√2√A1√薯片√10√A1", {"A1 可乐 2", "A1 薯片 10"}},
+      {"A1√可乐√2√A1√薯片√10√A1√x", {"A1 可乐 2", "A1 薯片 10"}},
+      {"A1√可乐", {}},
+      {"A1√雪碧√1√B2√可乐√3", {"A1 雪碧 1", "B2 可乐 3"}},  // each line its own machine
+  };
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(c.payload);
+    std::vector<std::string> got;
+    for (const OrderLine& l : order_lines(text_split(Text::from_utf8(c.payload), tick_separator())))
+      got.push_back(l.machine.to_utf8() + " " + l.product.to_utf8() + " " + l.quantity.to_utf8());
+    EXPECT_EQ(got, c.lines);
+  }
+}
+
+}  // namespace
+}  // namespace hall::testing
