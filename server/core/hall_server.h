@@ -77,6 +77,9 @@ class HallServer {
   // 显示 brings it back; a size change meanwhile is not the user's minimise.
   bool hidden_in_tray = false;
 
+  // The 客户机设置 windows while open (a second opening brings them forward).
+  std::shared_ptr<ui::Window> numbering_window, hide_window, client_title_window;
+
   // Timers by designer name: 时钟1, 时钟3, 时钟4, 时钟5, 时钟6, 时钟7, 时钟9,
   // 时钟10, 时钟11.
   Timer& timer(std::string_view designer_name);
