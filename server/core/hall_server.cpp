@@ -70,6 +70,7 @@ void HallServer::create_console() {
   w.menu("菜单一").item("显示").on_chosen = [s] { show_console(*s); };
   w.menu("菜单一").item("退出").on_chosen = [s] { confirm_exit(*s, true); };
   w.menu("菜单三").item("清空呼叫列表").on_chosen = [s] { clear_staff_calls(*s); };
+  wire_client_admin(*s);  // 客户机设置, 此机加入黑名单, 删除此机
 
   // List popups.
   for (const char* list : {"超级列表框1", "超级列表框2", "超级列表框3", "超级列表框4", "超级列表框5",

@@ -80,6 +80,8 @@ class HallServer {
   bool hidden_in_tray = false;
 
   std::shared_ptr<ui::Window> product_window;  // 商品资料管理, while open
+  // The 客户机设置 windows while open (a second opening brings them forward).
+  std::shared_ptr<ui::Window> numbering_window, hide_window, client_title_window;
 
   // Timers by designer name: 时钟1, 时钟3, 时钟4, 时钟5, 时钟6, 时钟7, 时钟9,
   // 时钟10, 时钟11.

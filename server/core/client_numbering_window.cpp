@@ -1,0 +1,121 @@
+#include "server/core/client_numbering_window.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/text/text_ops.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/window.h"
+#include "server/core/record_files.h"
+
+namespace hall {
+namespace {
+
+using ui::ControlSpec;
+using ui::Kind;
+
+const Text kFile = "sg.edb"_gbk;
+const Text kNameField = "计算机名"_gbk;
+
+ControlSpec control(Kind kind, const char* name, int l, int t, int w, int h, const char* caption = "") {
+  ControlSpec c;
+  c.kind = kind;
+  c.name = name;
+  c.left = l;
+  c.top = t;
+  c.width = w;
+  c.height = h;
+  c.caption = Text::from_utf8(caption);
+  return c;
+}
+
+ui::ListView& names(ui::Window& w) { return w.list("超级列表框1"); }
+
+}  // namespace
+
+ui::WindowSpec client_numbering_window_spec() {
+  ui::WindowSpec s;
+  s.name = "ClientNumberingWindow";
+  s.caption = "生成客户机"_gbk;
+  s.width = 427;
+  s.height = 250;
+  s.controls = {
+      control(Kind::TransparentLabel, "", 10, 12, 70, 18, "客户机前缀"),
+      control(Kind::EditBox, "编辑框1", 80, 10, 80, 22),
+      control(Kind::TransparentLabel, "", 172, 12, 18, 18, "从"),
+      control(Kind::EditBox, "编辑框2", 192, 10, 60, 22),
+      control(Kind::TransparentLabel, "", 262, 12, 18, 18, "到"),
+      control(Kind::EditBox, "编辑框3", 282, 10, 60, 22),
+      control(Kind::CheckBox, "选择框1", 10, 40, 140, 22, "数字加\"0\" 补足"),
+      control(Kind::EditBox, "编辑框5", 152, 40, 40, 22),
+      control(Kind::TransparentLabel, "", 196, 42, 20, 18, "位"),
+      control(Kind::ListView, "超级列表框1", 10, 70, 270, 150)
+          .with_flags(ui::kMultiSelect)
+          .with_columns({{"计算机名"_gbk, 240}}),
+      control(Kind::PushButton, "按钮1", 295, 70, 120, 26, "生成"),
+      control(Kind::PushButton, "按钮4", 295, 104, 120, 26, "删除"),
+      control(Kind::PushButton, "按钮3", 295, 138, 120, 26, "删除全部"),
+      control(Kind::PushButton, "按钮2", 295, 172, 120, 26, "保存"),
+      control(Kind::TransparentLabel, "", 10, 226, 400, 18, "此功能是生成客户机送歌的机号"),
+  };
+  return s;
+}
+
+Text client_pc_name(const Text& prefix, long long number, bool zero_fill, long long width) {
+  Text digits = to_text(number);
+  if (!zero_fill) return prefix + digits;
+  long long zeros = width - static_cast<long long>(text_byte_length(digits));
+  return prefix + (zeros > 0 ? text_repeat("0"_gbk, static_cast<long>(zeros)) : Text{}) + digits;
+}
+
+void list_client_names(ui::Window& w) {
+  RecordFile f = open_record_file(kFile);
+  db_first(f);
+  for (int64_t n = db_record_count(f); n > 0 && !db_at_end(f); --n) {
+    // Each record goes to the top: the rows show the file reversed.
+    names(w).insert_row(0, db_read_field(f, kNameField));
+    db_skip(f);
+  }
+  db_close(f);
+}
+
+void generate_client_names(ui::Window& w) {
+  long long first = to_int(w.edit("编辑框2").text());
+  long long last = to_int(w.edit("编辑框3").text());
+  if (last < first) {
+    ui::message_box("开始机号,不能大于结束机号!"_gbk, ui::kWarningBox, "错误"_gbk);
+    return;
+  }
+  Text prefix = w.edit("编辑框1").text();
+  bool zero_fill = w.check("选择框1").ticked();
+  long long width = to_int(w.edit("编辑框5").text());
+  for (long long n = first;; ++n) {
+    Text name = client_pc_name(prefix, n, zero_fill, width);
+    if (names(w).find_row(name, 0) < 0) names(w).append_row(name);
+    if (n == last) break;  // not n <= last: last may be the largest number
+  }
+}
+
+void delete_client_names(ui::Window& w) {
+  std::vector<int> rows = names(w).selected_rows();
+  if (rows.empty()) {
+    ui::message_box("请先选择您要删除的机器号!"_gbk, ui::kErrorBox, "失败!"_gbk);
+    return;
+  }
+  // From the highest index down, so the indices still to delete stay valid.
+  std::sort(rows.begin(), rows.end(), std::greater<>());
+  for (int row : rows) names(w).delete_row(row);
+}
+
+void clear_client_names(ui::Window& w) { names(w).clear(); }
+
+void save_client_names(ui::Window& w) {
+  RecordFile f = open_record_file(kFile);
+  db_zap(f);
+  for (int row = 0, count = names(w).row_count(); row < count; ++row)
+    db_append(f, {names(w).cell(row, 0)});
+  db_close(f);
+  ui::message_box("保存成功!"_gbk, ui::kInformationBox, "成功!"_gbk);
+}
+
+}  // namespace hall

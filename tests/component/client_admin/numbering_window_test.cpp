@@ -1,0 +1,167 @@
+// ClientNumberingWindow: the working copy of sg.edb, generated names, and
+// saving that rewrites the file.
+#include "admin_fixture.h"
+#include "server/core/client_numbering_window.h"
+
+namespace hall::testing {
+namespace {
+
+using ui::drive::click;
+
+class Numbering : public ClientAdminTest {
+ protected:
+  ui::Window& open() {
+    choose("客户机设置", "生成客户机序号");
+    EXPECT_TRUE(server().numbering_window && server().numbering_window->loaded());
+    return *server().numbering_window;
+  }
+  void generate(ui::Window& w, const char* prefix, const char* from, const char* to, bool zero_fill = false,
+                const char* width = "") {
+    w.edit("编辑框1").set_text(Text::from_utf8(prefix));
+    w.edit("编辑框2").set_text(Text::from_utf8(from));
+    w.edit("编辑框3").set_text(Text::from_utf8(to));
+    if (w.check("选择框1").ticked() != zero_fill) click(w.check("选择框1"));
+    w.edit("编辑框5").set_text(Text::from_utf8(width));
+    click(w.button("按钮1"));
+    settle(0);
+  }
+  ui::ListView& names(ui::Window& w) { return w.list("超级列表框1"); }
+};
+
+TEST_F(Numbering, WindowAsDesigned) {
+  start();
+  ui::Window& w = open();
+  EXPECT_EQ(w.caption().to_utf8(), "生成客户机");
+  EXPECT_EQ(w.width(), 427);
+  EXPECT_EQ(w.height(), 250);
+  EXPECT_FALSE(w.check("选择框1").ticked());
+  EXPECT_TRUE(win().visible());  // not modal: the console stays usable
+}
+
+struct GenerateCase {
+  const char* prefix;
+  const char* from;
+  const char* to;
+  bool zero_fill;
+  const char* width;
+  std::vector<std::string> rows;
+};
+
+TEST_F(Numbering, GeneratesNamesFromPrefixRangeAndZeroFill) {
+  const GenerateCase cases[] = {
+      {"kl", "1", "3", true, "3", {"kl001", "kl002", "kl003"}},
+      {"kl", "1", "3", false, "3", {"kl1", "kl2", "kl3"}},
+      {"kl", "105", "105", true, "2", {"kl105"}},      // never cut
+      {"kl", "9", "10", true, "2", {"kl09", "kl10"}},
+      {"A区", "5", "5", false, "", {"A区5"}},          // prefix as typed
+      {"kl", "", "", false, "", {"kl0"}},               // empty boxes read as 0
+      {"kl", "", "", true, "3", {"kl000"}},
+      {"", "7", "8", true, "0", {"7", "8"}},            // width 0: no zeros
+      {"kl", "-1", "0", true, "3", {"kl0-1", "kl000"}},
+  };
+  start();
+  ui::Window& w = open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.prefix) + " " + c.from + ".." + c.to + " width " + c.width);
+    click(w.button("按钮3"));
+    generate(w, c.prefix, c.from, c.to, c.zero_fill, c.width);
+    EXPECT_EQ(rows(names(w)), c.rows);
+  }
+  EXPECT_TRUE(dialogs->boxes().empty());
+}
+
+TEST_F(Numbering, LastBelowFirstIsRefused) {
+  start();
+  ui::Window& w = open();
+  generate(w, "kl", "1", "2");
+  generate(w, "kl", "5", "4");
+  EXPECT_EQ(last_box(), "开始机号,不能大于结束机号!|错误|48");
+  EXPECT_EQ(rows(names(w)), (std::vector<std::string>{"kl1", "kl2"}));
+}
+
+TEST_F(Numbering, OverlappingRangeAddsOnlyNewNamesAfterExistingRows) {
+  add_records("sg.edb", {"kl3", "kl1"});
+  start();
+  ui::Window& w = open();  // kl1, kl3
+  generate(w, "kl", "2", "4");
+  EXPECT_EQ(rows(names(w)), (std::vector<std::string>{"kl1", "kl3", "kl2", "kl4"}));
+  EXPECT_EQ(records("sg.edb"), (std::vector<std::string>{"kl3", "kl1"}));  // rows only, until saved
+}
+
+TEST_F(Numbering, DeletesExactlyTheSelectedRows) {
+  start();
+  ui::Window& w = open();
+  click(w.button("按钮4"));
+  settle(0);
+  EXPECT_EQ(last_box(), "请先选择您要删除的机器号!|失败!|16");
+
+  generate(w, "n", "1", "5");
+  ui::drive::click_row(names(w), 0);
+  ui::drive::click_row(names(w), 2, ui::drive::Mod::ctrl);
+  ui::drive::click_row(names(w), 4, ui::drive::Mod::ctrl);
+  click(w.button("按钮4"));
+  settle(0);
+  EXPECT_EQ(rows(names(w)), (std::vector<std::string>{"n2", "n4"}));
+}
+
+TEST_F(Numbering, SavingUnchangedReversesFileAndTargetsFollowAtNextStart) {
+  add_records("sg.edb", {"A", "B", "C"});
+  start();
+  ui::Window& w = open();
+  EXPECT_EQ(rows(names(w)), (std::vector<std::string>{"C", "B", "A"}));
+  click(w.button("按钮2"));
+  settle(0);
+  EXPECT_EQ(last_box(), "保存成功!|成功!|64");
+  EXPECT_FALSE(w.destroyed());
+  EXPECT_EQ(records("sg.edb"), (std::vector<std::string>{"C", "B", "A"}));
+  // This run keeps the targets it loaded.
+  EXPECT_EQ(server().g.client_pc_list.to_utf8(), "√A√B√C");
+
+  server_.reset();
+  start();
+  EXPECT_EQ(server().g.client_pc_list.to_utf8(), "√C√B√A");
+}
+
+TEST_F(Numbering, GeneratedIntoEmptyListAreSavedAscending) {
+  add_records("sg.edb", {"old"});
+  start();
+  ui::Window& w = open();
+  click(w.button("按钮3"));  // 删除全部: no question
+  EXPECT_TRUE(dialogs->boxes().empty());
+  generate(w, "kl", "1", "3", true, "2");
+  click(w.button("按钮2"));
+  settle(0);
+  EXPECT_EQ(records("sg.edb"), (std::vector<std::string>{"kl01", "kl02", "kl03"}));
+}
+
+TEST_F(Numbering, ClearAndSaveEmptiesFileAndTargetsAfterRestart) {
+  add_records("sg.edb", {"A", "B"});
+  start();
+  ui::Window& w = open();
+  click(w.button("按钮3"));
+  click(w.button("按钮2"));
+  settle(0);
+  EXPECT_TRUE(records("sg.edb").empty());
+  server_.reset();
+  start();
+  auto c = client();
+  EXPECT_EQ(ask(*c, "送歌机号"), "我来送歌");
+}
+
+TEST_F(Numbering, ClosingWithoutSaveDropsChangesAndReopeningListsAfresh) {
+  add_records("sg.edb", {"A"});
+  start();
+  ui::Window& w = open();
+  generate(w, "kl", "1", "1");
+  EXPECT_EQ(&open(), &w);  // still open: only brought forward, rows kept
+  EXPECT_EQ(names(w).row_count(), 2);
+  ui::drive::close(w);
+  settle(0);
+  EXPECT_EQ(records("sg.edb"), (std::vector<std::string>{"A"}));
+  ui::Window& again = open();
+  EXPECT_NE(&again, &w);
+  EXPECT_EQ(rows(names(again)), (std::vector<std::string>{"A"}));
+}
+
+}  // namespace
+}  // namespace hall::testing
