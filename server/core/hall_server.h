@@ -39,6 +39,7 @@ struct ServerGlobals {
   int idle_seconds = 0;
   Text last_fired_prompt_key;
   Text scheduled_prompt_name;
+  int interval_tick_count = 0;  // seconds since the last interval count-down
 };
 
 class HallServer {
