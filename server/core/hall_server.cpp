@@ -94,6 +94,9 @@ void HallServer::create_console() {
   for (const char* radio : {"单选框1", "单选框2", "单选框3"})
     w.radio(radio).on_click = [s, radio] { select_announcement_scheme(*s, radio); };
 
+  // Announcement files and prompts.
+  wire_prompts(*s);
+
   // Designed selections of the combos.
   for (const char* combo : {"组合框1", "组合框2", "组合框3", "组合框4", "组合框5"})
     w.combo(combo).set_current(0);

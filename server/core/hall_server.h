@@ -40,6 +40,7 @@ struct ServerGlobals {
   Text last_fired_prompt_key;
   Text scheduled_prompt_name;
   Text edited_product_name;  // the product 保存修改记录 rewrites
+  int interval_tick_count = 0;  // seconds since the last interval count-down
 };
 
 class HallServer {

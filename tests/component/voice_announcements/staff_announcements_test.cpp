@@ -188,11 +188,13 @@ TEST_F(StaffAnnouncement, SongPausedByTheOperatorPlaysAgainAfterwards) {
 TEST_F(StaffAnnouncement, CallDuringAnAnnouncementFileLeavesTheSongPaused) {
   start_with_plan("2");
   play_song(1200);
-  server().timer("时钟10").set_interval(1000);
+  // A ten-second announcement file holds the song paused (时钟10 runs).
+  audio->set_length("促销网吧商品", 10000);
+  play_announcement_file(server(), "促销网吧商品"_gbk);
+  audio->timeline().restart();
   call_staff(server(), "pc7", 0);
   EXPECT_EQ(heard(),
             "t=0 volume 13107\n"
-            "t=0 song pause 1200\n"
             "t=0 clip 工作人员请注意\n"
             "t=1500 clip 7\n"
             "t=1900 clip 需要网管帮助\n"

@@ -1,0 +1,114 @@
+// Interval prompts: 超级列表框9 mirrored in ouot.edb; column 2 counts the
+// minutes left and lives only in the list. 时钟7 never stops: every 60th
+// tick (while the list has rows) counts each prompt down and plays those
+// that are due.
+#include "platform/text/text_ops.h"
+#include "platform/ui/dialogs.h"
+#include "server/core/hall_server.h"
+#include "server/core/record_files.h"
+#include "server/voice/voice.h"
+
+namespace hall {
+namespace {
+
+constexpr const char* kList = "超级列表框9";
+constexpr int kMaxPrompts = 50;
+
+ui::ListView& interval_list(HallServer& s) { return s.win().list(kList); }
+
+bool refuse(const Text& text, const Text& title) {
+  ui::message_box(text, ui::kErrorBox, title);
+  return true;
+}
+
+}  // namespace
+
+void load_interval_prompts(HallServer& s) {
+  ui::ListView& list = interval_list(s);
+  RecordFile f = open_record_file("ouot.edb"_gbk);
+  db_first(f);
+  for (int64_t n = db_record_count(f), i = 0; i < n && !db_at_end(f); ++i) {
+    Text minutes = db_read_field(f, "时间"_gbk);
+    int row = list.insert_row(0, minutes);
+    list.set_cell(row, 1, db_read_field(f, "提示语"_gbk));
+    list.set_cell(row, 2, minutes);  // every countdown starts full
+    db_skip(f);
+  }
+  db_close(f);
+}
+
+void add_interval_prompt(HallServer& s) {
+  ui::ListView& list = interval_list(s);
+  ui::ComboBox& files = s.win().combo("组合框7");
+  Text file = files.item_text(files.current());
+  Text minutes = s.win().edit("编辑框8").text();
+  if (list.row_count() >= kMaxPrompts && refuse("只能添加50项提示语!"_gbk, "失败!"_gbk)) return;
+  if (list.find_row(file, 1) >= 0 && refuse(file + "以经被添加过,请重新选择!"_gbk, "失败"_gbk)) return;
+  if (list.find_row(minutes, 0) >= 0 &&
+      refuse(minutes + "分以经被添加过,请重新选择!"_gbk, "失败"_gbk))
+    return;
+  if (minutes.empty() && refuse("时长不可为空!"_gbk, "失败!"_gbk)) return;
+  if (minutes == "0"_gbk && refuse("时长不可为0!"_gbk, "失败!"_gbk)) return;
+  int row = list.insert_row(-1, minutes);
+  list.set_cell(row, 1, file);
+  list.set_cell(row, 2, minutes);
+  RecordFile f = open_record_file("ouot.edb"_gbk);
+  db_first(f);
+  db_append(f, {minutes, file});
+  db_close(f);
+}
+
+void delete_interval_prompt(HallServer& s) {
+  ui::ListView& list = interval_list(s);
+  int row = list.selected_row();
+  if (row < 0) {
+    ui::message_box("请选择要删除的提示语!"_gbk, ui::kErrorBox, "失败!"_gbk);
+    return;
+  }
+  Text file = list.cell(row, 1);
+  RecordFile f = open_record_file("ouot.edb"_gbk);
+  db_first(f);
+  for (int64_t n = db_record_count(f), i = 0; i < n && !db_at_end(f); ++i) {
+    if (db_read_field(f, "提示语"_gbk) == file) {
+      db_delete(f);
+      db_purge(f);
+      break;
+    }
+    db_skip(f);
+  }
+  db_close(f);
+  list.delete_row(row);
+  ui::message_box("删除成功!"_gbk, ui::kInformationBox, "提示!"_gbk);
+}
+
+void delete_all_interval_prompts(HallServer& s) {
+  if (ui::message_box("您是否要删除所有的提示语?"_gbk, ui::kQuestionBox, "确认!"_gbk) != ui::kYes)
+    return;
+  interval_list(s).clear();
+  RecordFile f = open_record_file("ouot.edb"_gbk);
+  db_first(f);
+  db_zap(f);
+  db_close(f);
+}
+
+void count_down_interval_prompts(HallServer& s) {
+  ui::ListView& list = interval_list(s);
+  if (list.row_count() == 0) return;  // the seconds counted so far still count
+  if (s.g.interval_tick_count != 59) {
+    ++s.g.interval_tick_count;
+    return;
+  }
+  // Each due prompt replaces the one before on 媒体播放2: the lowest is heard.
+  for (int row = 0; row < list.row_count(); ++row) {
+    s.g.interval_tick_count = 0;
+    if (list.cell(row, 2) == "1"_gbk) {
+      s.g.scheduled_prompt_name = list.cell(row, 1);
+      list.set_cell(row, 2, list.cell(row, 0));
+      if (s.g.rest_hour_flag != 1) play_scheduled_prompt(s);
+    } else {
+      list.set_cell(row, 2, to_text(to_int(list.cell(row, 2)) - 1));
+    }
+  }
+}
+
+}  // namespace hall
