@@ -9,6 +9,7 @@
 #include "server/core/start_server.h"
 #include "server/core/title_upload_channels.h"
 #include "server/goods/goods_service.h"
+#include "server/songs/song_playback.h"
 #include "server/songs/song_service.h"
 #include "server/voice/scheme_radios.h"
 #include "server/voice/voice.h"
@@ -87,6 +88,9 @@ void HallServer::create_console() {
   w.slider("滑块条3").on_position_changed = [s] { save_call_volume(*s); };
   for (const char* radio : {"单选框1", "单选框2", "单选框3"})
     w.radio(radio).on_click = [s, radio] { select_announcement_scheme(*s, radio); };
+
+  // Song queue, player controls and idle play.
+  wire_songs(*s);
 
   // Designed selections of the combos.
   for (const char* combo : {"组合框1", "组合框2", "组合框3", "组合框4", "组合框5"})

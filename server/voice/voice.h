@@ -9,6 +9,8 @@ void apply_call_volume(HallServer& s);
 void apply_song_volume(HallServer& s);
 void announce_staff_call(HallServer& s);
 void announce_purchase(HallServer& s);
+// Speaks the head request of 超级列表框1; ticks 选择框2 and leaves it ticked.
+void announce_song_request(HallServer& s);
 
 void load_daily_prompts(HallServer& s);     // out.edb -> 超级列表框8
 void load_interval_prompts(HallServer& s);  // ouot.edb -> 超级列表框9
