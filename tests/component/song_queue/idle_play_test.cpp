@@ -38,7 +38,7 @@ TEST_F(IdlePlay, FirstIdleSongComesAfterTheDelayAndTheNextOneTickAfterItEnds) {
   // Ends at 3 s; 时钟11 closes it, 时钟4 re-arms, 时钟3 starts the next.
   clock->advance(6000);
   std::string log = heard(false);
-  EXPECT_NE(log.find("song close idle"), std::string::npos) << log;
+  EXPECT_NE(log.find("song end\nsong close\nsong open idle"), std::string::npos) << log;
   EXPECT_NE(log.find("song open idle"), std::string::npos) << log;
   EXPECT_EQ(song().media_state(), kMediaPlaying);
   EXPECT_EQ(queue().row_count(), 0);
@@ -48,9 +48,9 @@ TEST_F(IdlePlay, RequestQueuedDuringAnIdleSongWaitsForItsEnd) {
   empty_library(path());
   start_console("2", "1", "2");
   add_song("idle", 5000);
-  add_song("req", 60000);
   clock->advance(2000);
   ASSERT_EQ(song().media_state(), kMediaPlaying);
+  add_song("req", 60000);  // after the pick, so idle play cannot draw it
   queue_row("服务器", "req");
   play_next_request(server());
   EXPECT_EQ(caption(), "无人点歌服务端随机播放:idle.mp3");
