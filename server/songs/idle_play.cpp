@@ -54,8 +54,8 @@ bool request_took_over(HallServer& s) {
 
 void play_from_library(HallServer& s) {
   process_events();
+  if (request_took_over(s)) return;  // its own start keeps 时钟3 running
   s.timer("时钟3").set_interval(0);
-  if (request_took_over(s)) return;
   std::vector<Text> names = library_song_files(s);
   if (names.empty()) return;  // 时钟3 stays stopped until a request plays
   random_seed();
@@ -68,8 +68,8 @@ void play_from_library(HallServer& s) {
 
 void play_from_list(HallServer& s) {
   process_events();
+  if (request_took_over(s)) return;  // its own start keeps 时钟3 running
   s.timer("时钟3").set_interval(0);
-  if (request_took_over(s)) return;
   ui::ListView& list = idle_list(s);
   // An emptied list has nothing to draw: idle play rests like an empty
   // song folder until a request plays.
