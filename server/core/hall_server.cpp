@@ -10,6 +10,7 @@
 #include "server/core/title_upload_channels.h"
 #include "server/goods/goods_service.h"
 #include "server/goods/order_list.h"
+#include "server/songs/song_playback.h"
 #include "server/songs/song_service.h"
 #include "server/voice/scheme_radios.h"
 #include "server/voice/voice.h"
@@ -96,6 +97,8 @@ void HallServer::create_console() {
 
   // Announcement files and prompts.
   wire_prompts(*s);
+  // Song queue, player controls and idle play.
+  wire_songs(*s);
 
   // Designed selections of the combos.
   for (const char* combo : {"组合框1", "组合框2", "组合框3", "组合框4", "组合框5"})

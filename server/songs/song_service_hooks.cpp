@@ -1,16 +1,10 @@
-// The song service is not built yet: requests stay queued, nothing plays on
-// its own and the catalogue stays empty.
+// The song library and catalogue are not built yet: the library list and
+// the catalogue stay empty.
 #include "server/songs/song_service.h"
 
 namespace hall {
 
-void play_next_request(HallServer&) {}
-void load_idle_play_list(HallServer&) {}
 void scan_song_library(HallServer&) {}
 void build_song_catalogue(HallServer&) {}
-void check_queue_empty(HallServer&) {}
-void idle_play_tick(HallServer&) {}
-void watch_song_end(HallServer&) {}
-void track_playback(HallServer&) {}
 
 }  // namespace hall

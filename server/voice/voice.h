@@ -11,6 +11,8 @@ void apply_call_volume(HallServer& s);
 void apply_song_volume(HallServer& s);
 void announce_staff_call(HallServer& s);
 void announce_purchase(HallServer& s);
+// Speaks the head request of 超级列表框1; ticks 选择框2 and leaves it ticked.
+void announce_song_request(HallServer& s);
 
 // Announcement files of sound\定时播音 on 媒体播放2 (name without ".wav").
 void play_announcement_file(HallServer& s, const Text& name);

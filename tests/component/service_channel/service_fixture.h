@@ -18,6 +18,14 @@ inline constexpr const char* kNoAnswer = "<no answer>";
 
 class ServiceChannelTest : public ConsoleTest {
  protected:
+  // These tests look at the queue as the channel leaves it: the announcement
+  // box is held ticked so that no queued song starts (and none is dropped
+  // for a missing file).
+  void start() {
+    ConsoleTest::start();
+    win().check("选择框2").set_ticked(true);
+  }
+
   // A client of the service channel; `from` is a loopback address to act as
   // another machine ("127.0.0.2").
   std::unique_ptr<WireClient> client(const char* from = nullptr, int port = 0) {
