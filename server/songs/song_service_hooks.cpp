@@ -6,8 +6,6 @@ namespace hall {
 
 void play_next_request(HallServer&) {}
 void load_idle_play_list(HallServer&) {}
-void scan_song_library(HallServer&) {}
-void build_song_catalogue(HallServer&) {}
 void check_queue_empty(HallServer&) {}
 void idle_play_tick(HallServer&) {}
 void watch_song_end(HallServer&) {}
