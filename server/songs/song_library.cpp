@@ -16,6 +16,7 @@
 #include "platform/ui/window.h"
 #include "server/core/hall_server.h"
 #include "server/songs/id3v1_tag.h"
+#include "server/songs/song_applications_window.h"
 #include "server/songs/song_library.h"
 #include "server/songs/song_service.h"
 
@@ -124,6 +125,7 @@ void wire_song_library(HallServer& s) {
   w.edit("编辑框21").on_key_down = [server](int key) {
     if (key == 13) search_song_library(*server);
   };
+  w.button("超级按钮11").on_click = [server] { open_song_applications_window(*server); };
 }
 
 }  // namespace hall

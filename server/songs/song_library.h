@@ -26,7 +26,8 @@ void search_song_library(HallServer& s);
 // Whole-character substring test for GBK text; the empty needle matches.
 bool gbk_contains(const Text& hay, const Text& needle);
 
-// Wires the catalogue and library controls of the console.
+// Wires the catalogue and library controls of the console and the
+// song-add requests button.
 void wire_song_library(HallServer& s);
 
 }  // namespace hall
