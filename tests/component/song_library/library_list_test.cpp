@@ -28,6 +28,7 @@ class LibraryList : public SongFolderTest {
   // with its results and given the button back.
   void search(const Text& text, bool by_enter) {
     win().edit("编辑框21").set_text(text);
+    results().clear();
     results().append_row("marker"_gbk);
     if (by_enter) {
       ui::drive::press_enter(win().edit("编辑框21"));
