@@ -1,5 +1,5 @@
-// The song service is not built yet: requests stay queued, nothing plays on
-// its own and the catalogue stays empty.
+// The queue and playback are not built yet: requests stay queued and
+// nothing plays on its own.
 #include "server/songs/song_service.h"
 
 namespace hall {
