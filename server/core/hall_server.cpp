@@ -10,6 +10,7 @@
 #include "server/core/title_upload_channels.h"
 #include "server/goods/goods_service.h"
 #include "server/goods/order_list.h"
+#include "server/songs/song_library.h"
 #include "server/songs/song_playback.h"
 #include "server/songs/song_service.h"
 #include "server/voice/scheme_radios.h"
@@ -88,6 +89,9 @@ void HallServer::create_console() {
   // Settings page.
   w.button("超级按钮20").on_click = [s] { save_server_settings(*s); };
   w.check("选择框5").on_click = [s] { s->refuse_uploads = s->win().check("选择框5").ticked(); };
+
+  // Song catalogue and library list.
+  wire_song_library(*this);
 
   // Volumes and the announcement scheme.
   w.slider("滑块条2").on_position_changed = [s] { save_song_volume(*s); };

@@ -12,6 +12,7 @@
 #include "server/core/hall_server.h"
 #include "server/core/title_upload_channels.h"
 #include "server/goods/goods_service.h"
+#include "server/songs/song_library.h"
 #include "server/songs/song_service.h"
 #include "server/voice/scheme_radios.h"
 #include "server/voice/voice.h"
@@ -105,8 +106,8 @@ void start_server(HallServer& s) {
   s.timer("时钟3").set_interval(1000);
   // 24
   w.list("超级列表框11").set_visible(false);
-  // 25, 26
-  scan_song_library(s);
+  // 25, 26: the library list fills on a worker while the catalogue is built.
+  start_song_library_scan(s);
   build_song_catalogue(s);
 }
 

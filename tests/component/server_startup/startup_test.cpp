@@ -166,7 +166,8 @@ TEST_F(Startup, IdleSettingsAndPortAreShownAsStored) {
   EXPECT_EQ(win().slider("滑块条2").position(), 37);
   EXPECT_EQ(win().slider("滑块条3").position(), 100);  // held at the top of the range
   EXPECT_EQ(server().g.config_file_path, folder() + "\\config.ini"_gbk);
-  EXPECT_EQ(server().g.song_folder_path, folder() + "\\歌曲"_gbk);
+  // The catalogue build at the end of start-up gives it its final "\\".
+  EXPECT_EQ(server().g.song_folder_path, folder() + "\\歌曲\\"_gbk);
   EXPECT_EQ(server().g.upload_folder_path, folder() + "\\上传歌曲"_gbk);
 }
 

@@ -1,0 +1,131 @@
+// The console's song library list (超级列表框10) and its search results
+// (超级列表框11). Scans and searches may run on worker threads: they read
+// files and lists there and hand every write to the user-interface thread.
+// A newer job on a list supersedes an older one still running, whose late
+// writes are dropped, so two jobs never mix rows in one list.
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/events/dispatch.h"
+#include "platform/events/program_life.h"
+#include "platform/events/thread_start.h"
+#include "platform/files/files.h"
+#include "platform/ui/ui_thread.h"
+#include "platform/ui/window.h"
+#include "server/core/hall_server.h"
+#include "server/songs/id3v1_tag.h"
+#include "server/songs/song_applications_window.h"
+#include "server/songs/song_library.h"
+#include "server/songs/song_service.h"
+
+namespace hall {
+namespace {
+
+using WindowRef = std::shared_ptr<ui::Window>;
+
+constexpr const char* kLibraryList = "超级列表框10";
+constexpr const char* kResultsList = "超级列表框11";
+
+// The latest scan and search of the library lists; a job writes only while
+// it is the latest of its kind.
+std::atomic<unsigned> latest_scan{0};
+std::atomic<unsigned> latest_search{0};
+
+void add_row(ui::ListView& list, const Text& title, const Text& artist) {
+  int row = list.insert_row(-1, title);
+  list.set_cell(row, 1, artist);
+}
+
+void scan_library_into(const WindowRef& w, const Text& folder) {
+  unsigned job = ++latest_scan;
+  ++latest_search;  // a search still running would fill the emptied results
+  post_to_ui_thread([w] {
+    w->list(kResultsList).set_visible(false);
+    w->list(kLibraryList).set_visible(true);
+    w->list(kLibraryList).clear();
+    w->list(kResultsList).clear();
+  });
+  if (on_ui_thread()) process_events();
+
+  for (Text f = file_find(folder + "*.mp3"_gbk); !f.empty(); f = file_find_next()) {
+    if (job != latest_scan) break;
+    std::optional<Id3v1Tag> tag = read_id3v1_tag(folder + f);
+    Text artist = tag ? tag->artist : Text();
+    post_to_ui_thread([w, job, title = song_name_of(f), artist] {
+      if (job == latest_scan) add_row(w->list(kLibraryList), title, artist);
+    });
+  }
+  file_find_end();
+}
+
+Text library_folder() { return program_dir() + "\\歌曲\\"_gbk; }
+
+using Rows = std::vector<std::pair<Text, Text>>;
+
+void search_library_into(const WindowRef& w) {
+  unsigned job = ++latest_search;
+  post_to_ui_thread([w] {
+    w->list(kResultsList).clear();
+    w->list(kLibraryList).set_visible(false);
+    w->list(kResultsList).set_visible(true);
+    w->button("超级按钮23").set_disabled(true);
+  });
+  Text needle = w->edit("编辑框21").text();
+  // One snapshot of the full list (reads wait for the user-interface thread).
+  Rows rows = ui::read_on_ui<Rows>([&w] {
+    Rows all;
+    ui::ListView& list = w->list(kLibraryList);
+    for (int r = 0, n = list.row_count(); r < n; ++r) all.emplace_back(list.cell(r, 0), list.cell(r, 1));
+    return all;
+  });
+  Rows found;
+  for (auto& row : rows)
+    if (gbk_contains(row.first, needle)) found.push_back(std::move(row));
+  post_to_ui_thread([w, job, found = std::move(found)] {
+    if (job == latest_search)
+      for (const auto& [title, artist] : found) add_row(w->list(kResultsList), title, artist);
+    w->button("超级按钮23").set_disabled(false);
+  });
+}
+
+}  // namespace
+
+bool gbk_contains(const Text& hay, const Text& needle) {
+  const std::string& h = hay.gbk();
+  const std::string& n = needle.gbk();
+  if (n.empty()) return true;
+  // Only at character starts: the trail byte of one character and the lead
+  // byte of the next are no character of their own.
+  for (size_t i = 0; i + n.size() <= h.size();) {
+    if (h.compare(i, n.size(), n) == 0) return true;
+    unsigned char c = static_cast<unsigned char>(h[i]);
+    i += (c >= 0x81 && c <= 0xFE && i + 1 < h.size()) ? 2 : 1;
+  }
+  return false;
+}
+
+void scan_song_library(HallServer& s) { scan_library_into(s.console, library_folder()); }
+
+void start_song_library_scan(HallServer& s) {
+  thread_start([w = s.console, folder = library_folder()] { scan_library_into(w, folder); });
+}
+
+void search_song_library(HallServer& s) {
+  thread_start([w = s.console] { search_library_into(w); });
+}
+
+void wire_song_library(HallServer& s) {
+  ui::Window& w = s.win();
+  HallServer* server = &s;
+  w.button("超级按钮28").on_click = [server] { refresh_song_library(*server); };
+  w.menu("本地歌曲").item("刷新歌曲列表").on_chosen = [server] { refresh_song_library(*server); };
+  w.button("超级按钮23").on_click = [server] { search_song_library(*server); };
+  w.edit("编辑框21").on_key_down = [server](int key) {
+    if (key == 13) search_song_library(*server);
+  };
+  w.button("超级按钮11").on_click = [server] { open_song_applications_window(*server); };
+}
+
+}  // namespace hall

@@ -1,0 +1,46 @@
+#pragma once
+// A console whose 歌曲 folder a test fills before or after start-up, and a
+// wait for the worker threads of the library list.
+#include <QElapsedTimer>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/support/console/console_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace hall::testing {
+
+// An MP3-like file: some audio bytes, then an ID3v1 block whose marker,
+// artist and album are given (each field cut or zero-padded to 30 bytes).
+inline Bytes tagged_song(const Bytes& artist, const Bytes& album = "", const Bytes& marker = "TAG") {
+  auto field = [](Bytes f) {
+    f.resize(30, '\0');
+    return f;
+  };
+  Bytes block = marker + field("title") + field(artist) + field(album) + "2026" + field("") + "\x0c";
+  return Bytes(300, '\xff') + block;
+}
+
+class SongFolderTest : public ConsoleTest {
+ protected:
+  std::filesystem::path songs() const { return path() / "歌曲"; }
+  // `name` is UTF-8, as on disk.
+  void put_song(const std::string& name, const Bytes& content = Bytes(200, '\xff')) {
+    write_file(songs() / name, content);
+  }
+  // Pumps events until `done` holds; false after `ms` without it.
+  bool wait_for(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+      if (t.elapsed() > ms) return false;
+      settle(5);
+    }
+    return true;
+  }
+  Text cell(const char* list, int row, int column) { return win().list(list).cell(row, column); }
+};
+
+}  // namespace hall::testing
