@@ -144,5 +144,139 @@ TEST_F(LocalSongs, DeleteAsksFirstThenRemovesFilesAndRowsAndRefreshes) {
   });
 }
 
+TEST_F(LocalSongs, RenameRefusalsLeaveFilesAlone) {
+  put_song("a.mp3", "AAA");
+  put_song("b.mp3", "BBB");
+  start();
+  struct Case {
+    const char* name;
+    bool select;
+    Text box, title;
+  };
+  const Text failed = "文件名修改失败!"_gbk;
+  const Case cases[] = {
+      {"", true, "请写入您要修改的文件名!"_gbk, "失败"_gbk},
+      {"a.wav", true, "修改失败!请不要修改扩展名!"_gbk, "修改失败!"_gbk},
+      {"A.MP3", true, "修改失败!请不要修改扩展名!"_gbk, "修改失败!"_gbk},
+      {"mp3", true, "修改失败!请不要修改扩展名!"_gbk, "修改失败!"_gbk},
+      {"b.mp3", true, failed, "修改失败"_gbk},       // never replaces a file
+      {"..\\x.mp3", true, failed, "修改失败"_gbk},   // stays in the song folder
+      {"sub/x.mp3", true, failed, "修改失败"_gbk},
+      {"new.mp3", false, failed, "修改失败"_gbk},    // no selected row
+  };
+  inside([&](ui::Window& w) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      if (c.select) w.list("超级列表框4").select_row(0);
+      else w.list("超级列表框4").select_row(-1);
+      w.edit("编辑框10").set_text(Text::from_utf8(c.name));
+      size_t before = dialogs->boxes().size();
+      ui::drive::click(w.button("超级按钮16"));
+      ASSERT_EQ(dialogs->boxes().size(), before + 1);
+      EXPECT_EQ(dialogs->last().text, c.box);
+      EXPECT_EQ(dialogs->last().title, c.title);
+      EXPECT_EQ(dialogs->last().style, ui::kErrorBox);
+      EXPECT_EQ(rows(w, "超级列表框4"), (Rows{{"a.mp3"_gbk, {}, {}}, {"b.mp3"_gbk, {}, {}}}));
+      EXPECT_EQ(read_file(songs() / "a.mp3"), "AAA");
+      EXPECT_EQ(read_file(songs() / "b.mp3"), "BBB");
+      EXPECT_EQ(page(), 5);  // nothing refreshed
+    }
+  });
+  EXPECT_FALSE(std::filesystem::exists(path() / "x.mp3"));
+}
+
+TEST_F(LocalSongs, RenameOnTheFullListChangesTheRowAndRefreshes) {
+  put_song("a.mp3", tagged_song("Singer", "Album"));
+  start();
+  inside([&](ui::Window& w) {
+    ui::drive::click_row(w.list("超级列表框4"), 0);
+    w.edit("编辑框10").set_text("新歌.mp3"_gbk);
+    ui::drive::click(w.button("超级按钮16"));
+    EXPECT_EQ(dialogs->last().text, "文件名修改成功!"_gbk);
+    EXPECT_EQ(dialogs->last().title, "修改成功"_gbk);
+    EXPECT_EQ(dialogs->last().style, ui::kInformationBox);
+    EXPECT_FALSE(exists("a.mp3"));
+    EXPECT_TRUE(exists("新歌.mp3"));
+    EXPECT_EQ(rows(w, "超级列表框4"), (Rows{{"新歌.mp3"_gbk, "Singer"_gbk, "Album"_gbk}}));
+    EXPECT_EQ(page(), 0);
+    EXPECT_EQ(catalogue(), "√新歌"_gbk);
+  });
+}
+
+TEST_F(LocalSongs, ChangesOnSearchResultsRescanTheHiddenFullList) {
+  put_song("歌一.mp3", tagged_song("Singer", "Album"));
+  put_song("歌二.mp3", tagged_song("Other", "Disc"));
+  put_song("x.mp3");
+  start();
+  inside([&](ui::Window& w) {
+    ui::drive::type(w.edit("编辑框6"), "歌"_gbk);
+    ui::drive::press_enter(w.edit("编辑框6"));
+    ASSERT_TRUE(wait_for([&] { return count(w) == "共找到2首歌曲!"_gbk; }));
+
+    // A new name: the full list holds each file once, under its new name,
+    // with the artist only.
+    ui::drive::click_row(w.list("超级列表框6"), 0);
+    EXPECT_EQ(w.edit("编辑框10").text(), "歌一.mp3"_gbk);
+    w.edit("编辑框10").set_text("歌三.mp3"_gbk);
+    ui::drive::click(w.button("超级按钮16"));
+    EXPECT_EQ(dialogs->last().text, "文件名修改成功!"_gbk);
+    EXPECT_EQ(w.list("超级列表框6").cell(0, 0), "歌三.mp3"_gbk);
+    ASSERT_TRUE(wait_for([&] { return count(w) == "服务端共有歌曲:3首歌!"_gbk; }));
+    EXPECT_EQ(rows(w, "超级列表框4"),
+              (Rows{{"x.mp3"_gbk, {}, {}}, {"歌三.mp3"_gbk, "Singer"_gbk, {}}, {"歌二.mp3"_gbk, "Other"_gbk, {}}}));
+    EXPECT_TRUE(w.list("超级列表框6").visible());
+    EXPECT_EQ(catalogue(), "√x√歌三√歌二"_gbk);
+
+    // A delete through the popup: the rows left in the results first, then
+    // the rescan's own count.
+    ui::drive::right_click_row(w.list("超级列表框6"), 1);
+    ui::Menu* popup = ui::drive::shown_popup(w);
+    ASSERT_TRUE(popup);
+    dialogs->answer_next(ui::kYes);
+    ui::drive::choose(popup->item("删除选中歌曲"));
+    ASSERT_TRUE(wait_for([&] { return !exists("歌二.mp3"); }));
+    EXPECT_EQ(rows(w, "超级列表框6"), (Rows{{"歌三.mp3"_gbk, "Singer"_gbk, "Album"_gbk}}));
+    ASSERT_TRUE(wait_for([&] { return count(w) == "服务端共有歌曲:2首歌!"_gbk; }));
+    EXPECT_EQ(rows(w, "超级列表框4"), (Rows{{"x.mp3"_gbk, {}, {}}, {"歌三.mp3"_gbk, "Singer"_gbk, {}}}));
+    EXPECT_EQ(catalogue(), "√x√歌三"_gbk);
+  });
+}
+
+TEST_F(LocalSongs, ARightClickWithoutSelectionShowsNoPopup) {
+  put_song("a.mp3");
+  start();
+  inside([&](ui::Window& w) {
+    ui::drive::right_click_empty(w.list("超级列表框4"));
+    EXPECT_EQ(ui::drive::shown_popup(w), nullptr);
+  });
+}
+
+TEST_F(LocalSongs, AScanStillRunningWhenTheWindowClosesWritesNothing) {
+  for (int i = 0; i < 400; ++i) put_song("s" + std::to_string(1000 + i) + ".mp3", tagged_song("Singer", "Album"));
+  start();
+  std::shared_ptr<ui::Window> kept;
+  ui::drive::later([&] {
+    kept = local_song_window();
+    ASSERT_TRUE(kept);
+    ui::drive::close(*kept);  // at once: the creation scan has just begun
+  });
+  win().tabs("高级选择夹1").set_current_page(5);
+  int console_rows = win().list("超级列表框4").row_count();
+  ui::drive::click(win().button("超级按钮15"));
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->destroyed());
+  settle(500);
+  // Nothing reached the closed window, nor the console's own lists and
+  // label of the same names.
+  EXPECT_EQ(kept->list("超级列表框4").row_count(), 0);
+  EXPECT_EQ(kept->label("透明标签1").text(), Text());
+  EXPECT_EQ(win().list("超级列表框4").row_count(), console_rows);
+
+  // The platform drops a worker's write into a closed window.
+  std::thread([kept] { kept->list("超级列表框4").append_row("late.mp3"_gbk); }).join();
+  settle(50);
+  EXPECT_EQ(kept->list("超级列表框4").row_count(), 0);
+}
+
 }  // namespace
 }  // namespace hall::testing
