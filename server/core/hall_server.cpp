@@ -10,6 +10,7 @@
 #include "server/core/title_upload_channels.h"
 #include "server/goods/goods_service.h"
 #include "server/goods/order_list.h"
+#include "server/songs/local_song_window.h"
 #include "server/songs/song_library.h"
 #include "server/songs/song_playback.h"
 #include "server/songs/song_service.h"
@@ -92,6 +93,7 @@ void HallServer::create_console() {
 
   // Song catalogue and library list.
   wire_song_library(*this);
+  wire_local_songs(*this);  // LocalSongWindow: 超级按钮15, 本地歌曲管理窗口
 
   // Volumes and the announcement scheme.
   w.slider("滑块条2").on_position_changed = [s] { save_song_volume(*s); };
