@@ -13,6 +13,7 @@
 #include "server/songs/song_library.h"
 #include "server/songs/song_playback.h"
 #include "server/songs/song_service.h"
+#include "server/songs/uploaded_songs.h"
 #include "server/voice/scheme_radios.h"
 #include "server/voice/voice.h"
 #include "server/voice/volume.h"
@@ -92,6 +93,8 @@ void HallServer::create_console() {
 
   // Song catalogue and library list.
   wire_song_library(*this);
+  // Uploaded songs (page 5).
+  wire_uploaded_songs(*this);
 
   // Volumes and the announcement scheme.
   w.slider("滑块条2").on_position_changed = [s] { save_song_volume(*s); };
