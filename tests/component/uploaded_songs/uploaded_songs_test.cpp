@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "platform/ui/testing/ui_driver.h"
@@ -288,11 +290,12 @@ TEST_F(UploadedSongs, MoveTakesFilesIntoTheLibraryWithoutReplacingOne) {
 TEST_F(UploadedSongs, ASupersededScanOrAGoneWindowTakesNoLateRows) {
   for (int i = 0; i < 30; ++i) put_upload("s" + std::to_string(100 + i) + ".mp3");
   start();
-  // Three scans back to back: only the last one's rows land.
-  for (int i = 0; i < 3; ++i) {
-    win().tabs("高级选择夹1").set_current_page(0);
-    win().tabs("高级选择夹1").set_current_page(5);
-  }
+  // The first scan has queued all its rows when the second one starts:
+  // only the second one's rows land.
+  win().tabs("高级选择夹1").set_current_page(5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // no events run meanwhile
+  win().tabs("高级选择夹1").set_current_page(0);
+  win().tabs("高级选择夹1").set_current_page(5);
   ASSERT_TRUE(wait_for([&] { return label("透明标签8") == "用户上传歌曲管理共有30首歌曲!"_gbk; }));
   settle(100);
   EXPECT_EQ(full().row_count(), 30);
