@@ -14,6 +14,7 @@
 #include "server/songs/song_library.h"
 #include "server/songs/song_playback.h"
 #include "server/songs/song_service.h"
+#include "server/songs/uploaded_songs.h"
 #include "server/voice/scheme_radios.h"
 #include "server/voice/voice.h"
 #include "server/voice/volume.h"
@@ -94,6 +95,8 @@ void HallServer::create_console() {
   // Song catalogue and library list.
   wire_song_library(*this);
   wire_local_songs(*this);  // LocalSongWindow: 超级按钮15, 本地歌曲管理窗口
+  // Uploaded songs (page 5).
+  wire_uploaded_songs(*this);
 
   // Volumes and the announcement scheme.
   w.slider("滑块条2").on_position_changed = [s] { save_song_volume(*s); };
