@@ -57,8 +57,9 @@ void ShopMenu::handle_shop_message() {
     win().canvas("画板1").refresh();
   } else if (tag == "列表"_gbk) {
     product_list_payload = Text::from_gbk(rest.size() >= 2 ? rest.substr(2) : Bytes{});
-    // The window is kept alive by the worker until its last write is posted.
-    thread_start([this, keep = window_] { fill_product_list(); });
+    // The worker holds the window and its own copy of the payload, so it
+    // never reaches into a ShopMenu that has gone meanwhile.
+    thread_start([w = window_, payload = product_list_payload] { fill_product_rows(*w, payload); });
   } else if (tag == "无找"_gbk) {
     win().canvas("画板1").set_picture(product_placeholder_picture());
   } else if (tag == "休息"_gbk) {
@@ -66,15 +67,17 @@ void ShopMenu::handle_shop_message() {
   }
 }
 
-void ShopMenu::fill_product_list() {
+void ShopMenu::fill_product_list() { fill_product_rows(win(), product_list_payload); }
+
+void fill_product_rows(ui::Window& w, const Text& payload) {
   // Control writes from here are posted to the user-interface thread in
   // order; the elements come from the payload itself, so the worker never
   // waits on that thread.
-  ui::EditBox& buffer = win().edit("编辑框3");
+  ui::EditBox& buffer = w.edit("编辑框3");
   buffer.set_text(Text{});
-  buffer.append(product_list_payload);
-  std::vector<Text> elements = text_split(product_list_payload, tick_separator());
-  ui::ListView& list = product_list();
+  buffer.append(payload);
+  std::vector<Text> elements = text_split(payload, tick_separator());
+  ui::ListView& list = w.list("超级列表框1");
   size_t rows = elements.size() / 4;
   for (size_t r = 0; r < rows; ++r) {
     const Text* e = &elements[r * 4];

@@ -51,6 +51,10 @@ class ShopMenu : public client::ClientApp {
   std::shared_ptr<ui::Window> window_;
 };
 
+// fill_product_list's work on a given window: "a√b√c√d√..." appended to
+// 超级列表框1 four elements a row (leftovers dropped); safe from a worker.
+void fill_product_rows(ui::Window& w, const Text& payload);
+
 // The picture shown when the server has none for a product:
 // program_dir\images\no_picture.jpg.
 Bytes product_placeholder_picture();
