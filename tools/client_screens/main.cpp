@@ -1,5 +1,5 @@
 // hall_client_screens ASSETS_DIR OUT_DIR
-// Renders callbell's and clientsetup's windows and songdesk's prompt popup
+// Renders callbell's, clientsetup's and shopmenu's windows and songdesk's prompt popup
 // to OUT_DIR/<window>-<skin>.png, with no skin and with each shipped skin,
 // as the programs show them (without connecting anywhere).
 #include <QApplication>
@@ -8,6 +8,7 @@
 
 #include "clients/callbell/call_bell_window.h"
 #include "clients/clientsetup/client_setup_window.h"
+#include "clients/shopmenu/shop_menu_window.h"
 #include "clients/songdesk/prompt_popup.h"
 #include "platform/files/files.h"
 #include "platform/ui/testing/screen_gallery.h"
@@ -37,6 +38,26 @@ std::vector<hall::ui::gallery::Shot> windows(const QString& assets) {
          w->edit("编辑框2").set_text("192.168.1.10"_gbk);
          w->edit("编辑框1").set_text("8899"_gbk);
          w->combo("组合框8").set_current(0);
+         return w;
+       }},
+      {"shopmenu",
+       [assets] {
+         auto w = ui::Window::create(shopmenu::shop_menu_window_spec());
+         ui::ListView& list = w->list("超级列表框1");
+         const char* rows[][4] = {{"可乐", "3", "瓶", "饮料"},   {"冰红茶", "2.5", "瓶", "饮料"},
+                                  {"泡面", "4.5", "桶", "快餐"},  {"火腿肠", "2", "根", "副食"},
+                                  {"点卡30元", "30", "张", "游戏点卡"}};
+         for (auto& r : rows) {
+           int row = list.insert_row(-1, Text::from_utf8(r[0]));
+           for (int c = 1; c < 4; ++c) list.set_cell(row, c, Text::from_utf8(r[c]));
+         }
+         ui::ListView& cart = w->list("超级列表框2");
+         int row = cart.insert_row(-1, "可乐"_gbk);
+         cart.set_cell(row, 1, "2"_gbk);
+         cart.set_cell(row, 2, "3"_gbk);
+         w->edit("编辑框2").set_text("6"_gbk);
+         w->canvas("画板1").set_picture(hall::file_read_all(
+             Text::from_utf8((assets + "/images/no_picture.jpg").toStdString())));
          return w;
        }},
       {"prompt-popup",
