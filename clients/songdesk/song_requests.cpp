@@ -105,11 +105,10 @@ void SongDesk::request_play_list() {
   if (win().tabs("高级选择夹2").current_page() == 3) tcp_client_send(frame.client1, make_message("播放列表"_gbk));
 }
 
-void SongDesk::refresh_play_list() {
-  ui::TabControl& pages = win().tabs("高级选择夹2");
-  pages.set_current_page(4);
-  pages.set_current_page(3);
-}
+// The refresh button sits on the play-list page: it asks again directly.
+// Switching away and back would queue two page-change events that both see
+// page 3 once they run, and so ask twice.
+void SongDesk::refresh_play_list() { tcp_client_send(frame.client1, make_message("播放列表"_gbk)); }
 
 void SongDesk::switch_song_page(int page) { win().tabs("高级选择夹2").set_current_page(page); }
 
