@@ -1,5 +1,5 @@
 // hall_client_screens ASSETS_DIR OUT_DIR
-// Renders callbell's, clientsetup's and shopmenu's windows and songdesk's prompt popup
+// Renders the windows of callbell, clientsetup, shopmenu and songdesk and songdesk's prompt popup
 // to OUT_DIR/<window>-<skin>.png, with no skin and with each shipped skin,
 // as the programs show them (without connecting anywhere).
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include "clients/clientsetup/client_setup_window.h"
 #include "clients/shopmenu/shop_menu_window.h"
 #include "clients/songdesk/prompt_popup.h"
+#include "clients/songdesk/song_desk_window.h"
 #include "platform/files/files.h"
 #include "platform/ui/testing/screen_gallery.h"
 #include "platform/ui/window.h"
@@ -58,6 +59,17 @@ std::vector<hall::ui::gallery::Shot> windows(const QString& assets) {
          w->edit("编辑框2").set_text("6"_gbk);
          w->canvas("画板1").set_picture(hall::file_read_all(
              Text::from_utf8((assets + "/images/no_picture.jpg").toStdString())));
+         return w;
+       }},
+      {"songdesk",
+       [] {
+         auto w = ui::Window::create(songdesk::song_desk_window_spec());
+         for (const char* song : {"月亮代表我的心", "后来", "童话", "Yesterday Once More"}) {
+           w->list("超级列表框1").append_row(Text::from_utf8(song), 1);
+         }
+         w->label("透明标签4").set_text("服务器共有4首歌曲."_gbk);
+         w->combo("组合框1").add(Text());
+         w->combo("组合框1").add("PC01"_gbk);
          return w;
        }},
       {"prompt-popup",
