@@ -64,18 +64,8 @@ void remove_from_blacklist(HallServer& s) {
     ui::message_box("不可删除."_gbk, ui::kInformationBox, "失败!"_gbk);
     return;
   }
-  RecordFile f = open_record_file(kFile);
-  db_first(f);
-  for (int64_t n = db_record_count(f); n > 0 && !db_at_end(f); --n) {
-    if (db_read_field(f, kNameField) == name) {
-      db_delete(f);
-      db_purge(f);
-      break;
-    }
-    db_skip(f);
-  }
+  delete_first_record(kFile, kNameField, name);
   blacklist(s).delete_row(row);
-  db_close(f);
   ui::message_box("删除成功!"_gbk, ui::kInformationBox, "成功!"_gbk);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Opening the record files of the program folder with the database password
 // (the [config] dbpass setting).
+#include <vector>
+
 #include "platform/db/record_file.h"
 #include "platform/text/text.h"
 
@@ -9,5 +11,12 @@ namespace hall {
 // "out.edb" -> program folder + "\edb\out.edb", opened with the password.
 RecordFile open_record_file(const Text& file_name);
 Text database_password();
+
+// One-step changes that the console writes at once.
+// Deletes the first record (in file order) whose field equals value, then
+// purges the file; false when no record matched.
+bool delete_first_record(const Text& file_name, const Text& field, const Text& value);
+bool append_record(const Text& file_name, const std::vector<Text>& values);
+bool zap_record_file(const Text& file_name);
 
 }  // namespace hall

@@ -59,10 +59,7 @@ void add_daily_prompt(HallServer& s) {
   Text file = combo_choice(s, "组合框6");
   int row = list.insert_row(-1, key);
   list.set_cell(row, 1, file);
-  RecordFile f = open_record_file("out.edb"_gbk);
-  db_first(f);
-  db_append(f, {key, file});
-  db_close(f);
+  append_record("out.edb"_gbk, {key, file});
 }
 
 void delete_daily_prompt(HallServer& s) {
@@ -73,17 +70,7 @@ void delete_daily_prompt(HallServer& s) {
     return;
   }
   Text key = list.cell(row, 0);
-  RecordFile f = open_record_file("out.edb"_gbk);
-  db_first(f);
-  for (int64_t n = db_record_count(f), i = 0; i < n && !db_at_end(f); ++i) {
-    if (db_read_field(f, "时间"_gbk) == key) {
-      db_delete(f);
-      db_purge(f);
-      break;
-    }
-    db_skip(f);
-  }
-  db_close(f);
+  delete_first_record("out.edb"_gbk, "时间"_gbk, key);
   // The row goes also when its record was gone already.
   list.delete_row(row);
   ui::message_box("删除成功!"_gbk, ui::kInformationBox, "提示!"_gbk);
@@ -93,10 +80,7 @@ void delete_all_prompts(HallServer& s) {
   if (ui::message_box("您是否要删除所有的提示语?"_gbk, ui::kQuestionBox, "确认!"_gbk) != ui::kYes)
     return;
   daily_list(s).clear();
-  RecordFile f = open_record_file("out.edb"_gbk);
-  db_first(f);
-  db_zap(f);
-  db_close(f);
+  zap_record_file("out.edb"_gbk);
 }
 
 void check_daily_prompts(HallServer& s) {

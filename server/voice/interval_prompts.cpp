@@ -52,10 +52,7 @@ void add_interval_prompt(HallServer& s) {
   int row = list.insert_row(-1, minutes);
   list.set_cell(row, 1, file);
   list.set_cell(row, 2, minutes);
-  RecordFile f = open_record_file("ouot.edb"_gbk);
-  db_first(f);
-  db_append(f, {minutes, file});
-  db_close(f);
+  append_record("ouot.edb"_gbk, {minutes, file});
 }
 
 void delete_interval_prompt(HallServer& s) {
@@ -66,17 +63,7 @@ void delete_interval_prompt(HallServer& s) {
     return;
   }
   Text file = list.cell(row, 1);
-  RecordFile f = open_record_file("ouot.edb"_gbk);
-  db_first(f);
-  for (int64_t n = db_record_count(f), i = 0; i < n && !db_at_end(f); ++i) {
-    if (db_read_field(f, "提示语"_gbk) == file) {
-      db_delete(f);
-      db_purge(f);
-      break;
-    }
-    db_skip(f);
-  }
-  db_close(f);
+  delete_first_record("ouot.edb"_gbk, "提示语"_gbk, file);
   list.delete_row(row);
   ui::message_box("删除成功!"_gbk, ui::kInformationBox, "提示!"_gbk);
 }
@@ -85,10 +72,7 @@ void delete_all_interval_prompts(HallServer& s) {
   if (ui::message_box("您是否要删除所有的提示语?"_gbk, ui::kQuestionBox, "确认!"_gbk) != ui::kYes)
     return;
   interval_list(s).clear();
-  RecordFile f = open_record_file("ouot.edb"_gbk);
-  db_first(f);
-  db_zap(f);
-  db_close(f);
+  zap_record_file("ouot.edb"_gbk);
 }
 
 void count_down_interval_prompts(HallServer& s) {
