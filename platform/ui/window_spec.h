@@ -76,6 +76,20 @@ struct ControlSpec {
   ControlSpec in_group(std::string g) const { ControlSpec c = *this; c.group = std::move(g); return c; }
 };
 
+// One row of a control table, its caption written as UTF-8 source text.
+inline ControlSpec control(Kind kind, std::string name, int left, int top, int width, int height,
+                           const char* caption_utf8 = "") {
+  ControlSpec c;
+  c.kind = kind;
+  c.name = std::move(name);
+  c.left = left;
+  c.top = top;
+  c.width = width;
+  c.height = height;
+  c.caption = Text::from_utf8(caption_utf8);
+  return c;
+}
+
 // A menu item: a caption ("&F功能菜单" puts the access key on F), an empty
 // caption for a separator, and sub-items for a sub-menu.
 struct MenuItemSpec {

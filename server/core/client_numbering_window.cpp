@@ -17,18 +17,6 @@ using ui::Kind;
 const Text kFile = "sg.edb"_gbk;
 const Text kNameField = "计算机名"_gbk;
 
-ControlSpec control(Kind kind, const char* name, int l, int t, int w, int h, const char* caption = "") {
-  ControlSpec c;
-  c.kind = kind;
-  c.name = name;
-  c.left = l;
-  c.top = t;
-  c.width = w;
-  c.height = h;
-  c.caption = Text::from_utf8(caption);
-  return c;
-}
-
 ui::ListView& names(ui::Window& w) { return w.list("超级列表框1"); }
 
 }  // namespace

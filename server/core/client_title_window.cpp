@@ -11,18 +11,6 @@ namespace {
 using ui::ControlSpec;
 using ui::Kind;
 
-ControlSpec control(Kind kind, const char* name, int l, int t, int w, int h, const char* caption = "") {
-  ControlSpec c;
-  c.kind = kind;
-  c.name = name;
-  c.left = l;
-  c.top = t;
-  c.width = w;
-  c.height = h;
-  c.caption = Text::from_utf8(caption);
-  return c;
-}
-
 Text config_file() { return program_dir() + "\\config.ini"_gbk; }
 
 }  // namespace

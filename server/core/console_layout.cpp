@@ -11,18 +11,6 @@ using ui::Kind;
 
 constexpr const char* kTabs = "高级选择夹1";
 
-ControlSpec control(Kind kind, std::string name, int l, int t, int w, int h, const char* caption = "") {
-  ControlSpec c;
-  c.kind = kind;
-  c.name = std::move(name);
-  c.left = l;
-  c.top = t;
-  c.width = w;
-  c.height = h;
-  c.caption = Text::from_utf8(caption);
-  return c;
-}
-
 ControlSpec on_page(ControlSpec c, int page) { return c.on(kTabs, page); }
 ControlSpec label(int page, int l, int t, int w, const char* caption) {
   return on_page(control(Kind::TransparentLabel, "", l, t, w, 18, caption), page);

@@ -16,18 +16,6 @@ std::vector<Text> texts(std::initializer_list<const char*> items) {
   return out;
 }
 
-ControlSpec control(Kind kind, std::string name, int l, int t, int w, int h, const char* caption = "") {
-  ControlSpec c;
-  c.kind = kind;
-  c.name = std::move(name);
-  c.left = l;
-  c.top = t;
-  c.width = w;
-  c.height = h;
-  c.caption = Text::from_utf8(caption);
-  return c;
-}
-
 ControlSpec editor(ControlSpec c) { return c.on(kTabs, 1); }
 ControlSpec label(int l, int t, int w, const char* caption) {
   return editor(control(Kind::TransparentLabel, "", l, t, w, 20, caption));
