@@ -75,6 +75,16 @@ void deliver(std::function<void()> handler) {
   drain();
 }
 
+void deliver_later(std::function<void()> handler) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) {
+    deliver(std::move(handler));
+    return;
+  }
+  QMetaObject::invokeMethod(
+      app, [h = std::move(handler)]() mutable { deliver(std::move(h)); }, Qt::QueuedConnection);
+}
+
 // Inside a modal dialog the handler that opened it no longer holds the
 // thread: hide it from `deliver` until the dialog closes.
 ModalScope::ModalScope() {

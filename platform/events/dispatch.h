@@ -15,6 +15,11 @@ namespace hall {
 // Runs `handler` now or after the running handler. From another thread the
 // handler is posted to the user-interface thread and delivered there.
 void deliver(std::function<void()> handler);
+// Delivers `handler` once the event loop gets to it: never inside the code
+// that calls this. Network arrivals come this way, so that no handler runs
+// inside a socket's own signal (a socket may then be deleted, or signal
+// again, while a handler waits or shows a box).
+void deliver_later(std::function<void()> handler);
 // True while a handler holds the user-interface thread.
 bool handler_running();
 

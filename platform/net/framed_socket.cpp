@@ -2,14 +2,18 @@
 
 #include <QHostAddress>
 #include <QPointer>
+#include <sys/socket.h>
 
 namespace hall {
 
-Text address_text(const QHostAddress& address, quint16 port) {
+QString host_text(const QHostAddress& address) {
   bool v4 = false;
   quint32 ip4 = address.toIPv4Address(&v4);
-  QString ip = v4 ? QHostAddress(ip4).toString() : address.toString();
-  return Text::from_utf8((ip + ':' + QString::number(port)).toStdString());
+  return v4 ? QHostAddress(ip4).toString() : address.toString();
+}
+
+Text address_text(const QHostAddress& address, quint16 port) {
+  return Text::from_utf8((host_text(address) + ':' + QString::number(port)).toStdString());
 }
 
 FramedSocket::FramedSocket(QTcpSocket* socket, uint32_t receive_cap, QObject* parent)
@@ -32,6 +36,13 @@ FramedSocket::FramedSocket(QTcpSocket* socket, uint32_t receive_cap, QObject* pa
 
 bool FramedSocket::open() const {
   return !ended_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+bool FramedSocket::peer_gone() const {
+  if (!open()) return true;
+  char byte;
+  // Nothing left to read and an orderly close: recv reports 0 bytes.
+  return ::recv(int(socket_->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
 bool FramedSocket::send(const Bytes& head, const Bytes& body) {

@@ -13,6 +13,8 @@ namespace hall {
 // "ip:port" of an address; IPv4 addresses mapped into IPv6 are written as
 // plain IPv4.
 Text address_text(const QHostAddress& address, quint16 port);
+// The address alone, written the same way.
+QString host_text(const QHostAddress& address);
 
 // Limits that keep one connection's memory bounded.
 constexpr qint64 kSocketReadChunk = 256 * 1024;     // Qt's read buffer
@@ -36,6 +38,9 @@ class FramedSocket : public QObject {
   // Ends the connection without calling on_closed.
   void close();
   bool open() const;
+  // True when the peer has closed its side, even if the close has not been
+  // read yet (the reading is paused, or its bytes are still being taken).
+  bool peer_gone() const;
   const Text& peer() const { return peer_; }
   QTcpSocket* socket() const { return socket_; }
 

@@ -1,12 +1,17 @@
 #include "platform/net/rpc_client.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTcpSocket>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
 #include <utility>
 
+#include "platform/events/dispatch.h"
 #include "platform/net/frame_limits.h"
 #include "platform/net/framed_socket.h"
 #include "platform/net/rpc_frame.h"
@@ -15,6 +20,28 @@
 namespace hall {
 
 using Reply = std::optional<Bytes>;
+
+namespace {
+
+// Waits at most `wait_ms` for `f`. On the user-interface thread the wait is
+// like an open dialog: windows paint and other handlers run meanwhile.
+template <typename T>
+bool wait_for(std::future<T>& f, int wait_ms) {
+  if (!on_ui_thread() || QCoreApplication::instance() == nullptr)
+    return f.wait_for(std::chrono::milliseconds(wait_ms)) == std::future_status::ready;
+  ModalScope let_others_run;
+  QElapsedTimer waited;
+  waited.start();
+  while (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    if (waited.elapsed() >= wait_ms) return false;
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+}  // namespace
 
 // The socket and the call waiting for its reply live on the client's own
 // thread; public calls hand work over and wait on a future.
@@ -84,8 +111,7 @@ bool RpcClient::connect(const Text& host, int port, int wait_ms) {
     });
     raw->connectToHost(qhost, quint16(port));
   });
-  if (done.wait_for(std::chrono::milliseconds(wait_ms)) == std::future_status::ready && done.get())
-    return true;
+  if (wait_for(done, wait_ms) && done.get()) return true;
   settle(false);
   close();
   return false;

@@ -17,6 +17,8 @@ class RpcClient {
   RpcClient& operator=(const RpcClient&) = delete;
 
   // Connects, after closing any open connection; waits at most `wait_ms`.
+  // On the user-interface thread windows paint and other handlers run
+  // while it waits, as while a dialog is open.
   bool connect(const Text& host, int port, int wait_ms = 5000);
   // Makes one call and waits at most `wait_ms` for its reply. Nothing when
   // not connected, when the connection breaks, when the reply does not

@@ -35,10 +35,14 @@ class RpcServer {
   bool start(int port, Routine routine);
   void stop();
   int port() const;  // 0 when not started
-  // Connections beyond this are closed at once (default 1000). Only 4 calls
-  // are read at a time; other callers wait, unread, for their turn, so
-  // uploads in progress hold at most 4 x the cap.
+  // Connections beyond these are closed at once: in all (default 1000) and
+  // from one client address (default 16). Only 4 calls are read at a time;
+  // other callers wait, unread, for their turn, so uploads in progress hold
+  // at most 4 x the cap. A call whose bytes stop coming for 3 s loses its
+  // turn: its connection is closed and the call never runs. A call whose
+  // caller has gone before it was read never runs either.
   void set_max_connections(size_t n);
+  void set_max_connections_per_address(size_t n);
 
   struct Impl;
 

@@ -30,14 +30,17 @@ struct TcpClient::Impl {
     socket = nullptr;
   }
 
+  // Arrivals and the close reach their handlers from the event loop, in
+  // their order, never inside the socket's own signal.
   void arrived(Bytes message) {
     // Stop reading while many arrivals wait: the server's sends pile up in
     // the kernel, not here.
     if (++queued > 64) socket->set_paused(true);
-    deliver([alive = alive, s = socket, message = std::move(message)] {
+    deliver_later([alive = alive, s = socket, message = std::move(message)] {
       Impl* self = *alive;
       if (!self) return;
-      if (--self->queued <= 32 && self->socket == s) s->set_paused(false);
+      if (self->queued > 0) --self->queued;
+      if (self->queued <= 32 && self->socket == s) s->set_paused(false);
       TcpClient& c = *self->owner;
       auto handler = c.on_data_arrived;
       Bytes outer = std::exchange(c.current_data_, message);
@@ -51,11 +54,14 @@ struct TcpClient::Impl {
   }
 
   void closed_by_peer() {
-    socket->deleteLater();
-    socket = nullptr;
-    deliver([alive = alive] {
+    // The ended socket stays (sending on it does nothing) until the close
+    // is handled, after the arrivals that came before it.
+    FramedSocket* gone = socket;
+    deliver_later([alive = alive, gone] {
       Impl* self = *alive;
-      if (!self) return;
+      if (!self || self->socket != gone) return;  // reconnected or closed since
+      self->socket = nullptr;
+      gone->deleteLater();
       auto handler = self->owner->on_disconnected;
       if (handler) handler();
     });

@@ -2,12 +2,14 @@
 
 #include <QTcpServer>
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/events/dispatch.h"
+#include "platform/net/connection_limits.h"
 #include "platform/net/framed_socket.h"
 
 namespace hall {
@@ -20,22 +22,42 @@ constexpr size_t kMaxQueuedBytes = 1u << 20;       // per client
 constexpr size_t kMaxQueuedTotal = 16u << 20;      // all clients
 constexpr size_t kQueueOverhead = 64;              // per queued arrival
 
+// One event of a connection, waiting for its handler.
+struct Event {
+  enum Kind { kConnected, kMessage, kClosed } kind;
+  Bytes message;
+  size_t cost = 0;
+};
+
+// A connection's socket and the events it has not had handled yet. The
+// entry outlives the socket until its last event (the close) is handled.
 struct Connection {
-  FramedSocket* socket;
+  FramedSocket* socket = nullptr;  // null once the peer has gone
+  QString ip;
+  std::deque<Event> inbox;
   size_t queued_bytes = 0;
 };
 
 }  // namespace
 
+// Events reach handlers from the event loop, never inside a socket's
+// signal: a handler may wait, show a box or send to a peer that has gone,
+// and the socket may be deleted meanwhile without harm. Each event posts
+// one turn; a turn handles the next event of the next connection in the
+// round, so one client's backlog never keeps the others waiting behind it.
 struct TcpServer::Impl {
   TcpServer* owner;
   uint32_t cap;
-  size_t max_connections = 1000;
+  size_t max_connections = kMaxConnections;
+  size_t max_per_address = kMaxConnectionsPerAddress;
   std::unique_ptr<QTcpServer> listener;
   std::map<Text, Connection> connections;
+  std::map<QString, size_t> per_address;  // open sockets per client address
+  std::deque<Text> round;                 // connections with events, in turn
+  size_t open_count = 0;
   size_t total_queued = 0;
   std::set<Text> paused;  // peers not read until their arrivals are handled
-  // Handlers queued in `deliver` hold this, never the server itself.
+  // Turns queued in the event loop hold this, never the server itself.
   std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
 
   ~Impl() {
@@ -46,19 +68,25 @@ struct TcpServer::Impl {
   void close_all() {
     listener.reset();
     for (auto& [peer, c] : connections) {
+      if (!c.socket) continue;
       c.socket->on_message = nullptr;
       c.socket->on_closed = nullptr;
       c.socket->close();
       c.socket->deleteLater();
     }
     connections.clear();
+    per_address.clear();
+    round.clear();
     paused.clear();
+    open_count = 0;
+    total_queued = 0;
   }
 
   void accept_pending() {
     while (listener && listener->hasPendingConnections()) {
       QTcpSocket* raw = listener->nextPendingConnection();
-      if (connections.size() >= max_connections) {
+      const QString ip = host_text(raw->peerAddress());
+      if (open_count >= max_connections || per_address[ip] >= max_per_address) {
         raw->abort();
         raw->deleteLater();
         continue;
@@ -70,16 +98,24 @@ struct TcpServer::Impl {
         fs->deleteLater();
         continue;
       }
-      connections[peer] = Connection{fs};
+      Connection& c = connections[peer];
+      c.socket = fs;
+      c.ip = ip;
+      ++per_address[ip];
+      ++open_count;
       fs->on_message = [this, peer](Bytes message) { arrived(peer, std::move(message)); };
       fs->on_closed = [this, peer] { dropped(peer); };
-      deliver([alive = alive, peer] {
-        Impl* self = *alive;
-        if (!self) return;
-        auto handler = self->owner->on_client_connected;
-        if (handler) handler(peer);
-      });
+      post(peer, Event{Event::kConnected, {}, 0});
     }
+  }
+
+  void post(const Text& peer, Event e) {
+    std::deque<Event>& inbox = connections.at(peer).inbox;
+    if (inbox.empty()) round.push_back(peer);
+    inbox.push_back(std::move(e));
+    deliver_later([alive = alive] {
+      if (Impl* self = *alive) self->take_turn();
+    });
   }
 
   void arrived(const Text& peer, Bytes message) {
@@ -91,23 +127,58 @@ struct TcpServer::Impl {
       c.socket->set_paused(true);
       paused.insert(peer);
     }
-    deliver([alive = alive, peer, cost, message = std::move(message)] {
-      Impl* self = *alive;
-      if (!self) return;
-      self->handled(peer, cost);
-      TcpServer& s = *self->owner;
-      auto handler = s.on_data_arrived;
-      // A handler opened by a modal dialog inside this one has its own arrival.
-      Bytes outer_data = std::exchange(s.current_data_, message);
-      Text outer_peer = std::exchange(s.current_peer_, peer);
-      try {
-        if (handler) handler(message, peer);
-      } catch (...) {
+    post(peer, Event{Event::kMessage, std::move(message), cost});
+  }
+
+  void dropped(const Text& peer) {
+    Connection& c = connections.at(peer);
+    c.socket->deleteLater();  // nothing of it is on the stack of a handler
+    c.socket = nullptr;
+    if (--per_address[c.ip] == 0) per_address.erase(c.ip);
+    --open_count;
+    paused.erase(peer);
+    post(peer, Event{Event::kClosed, {}, 0});
+  }
+
+  // Handles the next event of the connection whose turn it is.
+  void take_turn() {
+    if (round.empty()) return;
+    const Text peer = std::move(round.front());
+    round.pop_front();
+    auto it = connections.find(peer);
+    if (it == connections.end() || it->second.inbox.empty()) return;
+    Event e = std::move(it->second.inbox.front());
+    it->second.inbox.pop_front();
+    if (!it->second.inbox.empty()) {
+      round.push_back(peer);
+    } else if (e.kind == Event::kClosed) {
+      connections.erase(it);
+    }
+    TcpServer& s = *owner;
+    std::shared_ptr<Impl*> still = alive;
+    switch (e.kind) {
+      case Event::kConnected:
+        if (auto handler = s.on_client_connected) handler(peer);
+        break;
+      case Event::kClosed:
+        if (auto handler = s.on_client_disconnected) handler(peer);
+        break;
+      case Event::kMessage: {
+        handled(peer, e.cost);
+        auto handler = s.on_data_arrived;
+        // A handler opened by a modal dialog inside this one has its own arrival.
+        Bytes outer_data = std::exchange(s.current_data_, e.message);
+        Text outer_peer = std::exchange(s.current_peer_, peer);
+        try {
+          if (handler) handler(e.message, peer);
+        } catch (...) {
+        }
+        if (!*still) return;
+        s.current_data_ = std::move(outer_data);
+        s.current_peer_ = std::move(outer_peer);
+        break;
       }
-      if (!*alive) return;
-      s.current_data_ = std::move(outer_data);
-      s.current_peer_ = std::move(outer_peer);
-    });
+    }
   }
 
   void handled(const Text& peer, size_t cost) {
@@ -124,22 +195,8 @@ struct TcpServer::Impl {
     for (const Text& p : resume) {
       paused.erase(p);
       auto c = connections.find(p);
-      if (c != connections.end()) c->second.socket->set_paused(false);
+      if (c != connections.end() && c->second.socket) c->second.socket->set_paused(false);
     }
-  }
-
-  void dropped(const Text& peer) {
-    auto it = connections.find(peer);
-    if (it == connections.end()) return;
-    it->second.socket->deleteLater();
-    connections.erase(it);
-    paused.erase(peer);
-    deliver([alive = alive, peer] {
-      Impl* self = *alive;
-      if (!self) return;
-      auto handler = self->owner->on_client_disconnected;
-      if (handler) handler(peer);
-    });
   }
 };
 
@@ -153,7 +210,9 @@ TcpServer::~TcpServer() = default;
 bool TcpServer::listen(int port) {
   close();
   if (port < 0 || port > 65535) return false;
+  raise_open_file_limit();
   auto listener = std::make_unique<QTcpServer>();
+  listener->setListenBacklogSize(kListenBacklog);
   if (!listener->listen(QHostAddress::Any, quint16(port))) return false;
   QObject::connect(listener.get(), &QTcpServer::newConnection, [impl = impl_.get()] {
     impl->accept_pending();
@@ -170,12 +229,14 @@ int TcpServer::port() const { return listening() ? impl_->listener->serverPort()
 
 bool TcpServer::send(const Text& peer, const Bytes& message) {
   auto it = impl_->connections.find(peer);
-  if (it == impl_->connections.end()) return false;
+  if (it == impl_->connections.end() || !it->second.socket) return false;
   return it->second.socket->send(message);  // a peer dropped here ends via on_closed
 }
 
-size_t TcpServer::connection_count() const { return impl_->connections.size(); }
+size_t TcpServer::connection_count() const { return impl_->open_count; }
 
 void TcpServer::set_max_connections(size_t n) { impl_->max_connections = n; }
+
+void TcpServer::set_max_connections_per_address(size_t n) { impl_->max_per_address = n; }
 
 }  // namespace hall

@@ -1,7 +1,8 @@
 #pragma once
 // The TCP server component: listens on a port and exchanges framed
 // messages with every client. Every event reaches its handler through
-// `deliver` on the user-interface thread, one at a time, in arrival order.
+// `deliver` on the user-interface thread, from the event loop, one at a
+// time: each client's events in their order, clients taking turns.
 // A peer is known by its address text "ip:port".
 #include <cstddef>
 #include <functional>
@@ -34,8 +35,10 @@ class TcpServer {
   // that peer is gone (or was dropped for leaving too much unread).
   bool send(const Text& peer, const Bytes& message);
   size_t connection_count() const;
-  // Connections beyond this are closed at once (default 1000).
+  // Connections beyond these are closed at once: in all (default 1000) and
+  // from one client address (default 16).
   void set_max_connections(size_t n);
+  void set_max_connections_per_address(size_t n);
 
   std::function<void(const Text& peer)> on_client_connected;
   std::function<void(const Bytes& message, const Text& peer)> on_data_arrived;

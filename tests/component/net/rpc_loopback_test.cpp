@@ -101,6 +101,7 @@ TEST_F(RemoteCall, APeerSpeakingNonsenseIsDroppedAndOthersServed) {
 }
 
 TEST_F(RemoteCall, ManyIdleConnectionsAndSeveralUploadsAtOnceAreAllServed) {
+  server.set_max_connections_per_address(1000);  // they all come from 127.0.0.1
   std::vector<std::unique_ptr<RawPeer>> idle(200);  // clients that connected and wait
   for (auto& p : idle) {
     p = std::make_unique<RawPeer>();
@@ -120,6 +121,45 @@ TEST_F(RemoteCall, ManyIdleConnectionsAndSeveralUploadsAtOnceAreAllServed) {
   std::lock_guard<std::mutex> l(mu);
   EXPECT_EQ(calls.size(), 7u);
   for (const RpcCall& c : calls) EXPECT_TRUE(c.argument == song);
+}
+
+}  // namespace
+}  // namespace hall
+
+namespace hall {
+namespace {
+
+Bytes call_frame(const Bytes& argument) {
+  return frame_message(*encode_rpc(kUpload, {}) + argument);
+}
+
+// Four callers that start a call and stop sending hold every slot; a real
+// upload must still get through within its wait limit, and a caller that
+// left before its turn must not have its call run.
+TEST_F(RemoteCall, StalledCallsLoseTheirSlotsAndAGoneCallerIsNotServed) {
+  std::vector<std::unique_ptr<RawPeer>> stalled(4);
+  for (auto& p : stalled) {
+    p = std::make_unique<RawPeer>();
+    ASSERT_TRUE(p->connect(server.port()));
+    p->write(Bytes("\x00\x00\x10\x00", 4) + Bytes(10, 's'));  // 4 KiB announced, 10 bytes sent
+  }
+  pump_until([] { return false; }, 200);
+  // Songs are megabytes: they cannot be read without a slot.
+  const Bytes song(2u << 20, 'u');
+  RawPeer gone;
+  ASSERT_TRUE(gone.connect(server.port()));
+  gone.write(call_frame(Bytes(2u << 20, 'g')));
+  pump_until([] { return false; }, 100);
+  gone.socket.disconnectFromHost();
+
+  auto upload = std::async(std::launch::async, [&] { return client.call(kUpload, song, 10000); });
+  while (upload.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+    QCoreApplication::processEvents();
+  EXPECT_EQ(upload.get(), Bytes("DGF"));
+  for (auto& p : stalled) EXPECT_TRUE(pump_until([&] { return p->closed_by_server(); }, 1000));
+  std::lock_guard<std::mutex> l(mu);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0].argument == song);
 }
 
 }  // namespace

@@ -214,6 +214,7 @@ TEST_F(Loopback, AFloodDuringALongHandlerArrivesWholeAndInOrder) {
 }
 
 TEST_F(Loopback, TwoHundredConnectionsAtOnceAreAllServed) {
+  server.set_max_connections_per_address(1000);  // they all come from 127.0.0.1
   std::vector<std::unique_ptr<RawPeer>> peers;
   for (int i = 0; i < 200; ++i) {
     peers.push_back(std::make_unique<RawPeer>());

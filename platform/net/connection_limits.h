@@ -1,0 +1,20 @@
+#pragma once
+// Limits that keep a few peers from taking a channel from everyone.
+#include <cstddef>
+
+namespace hall {
+
+// Connections one server keeps open at once; beyond it a newcomer is closed.
+constexpr size_t kMaxConnections = 1000;
+// Connections one client address keeps open on one server. A café PC runs a
+// handful of the hall programs, each with one connection per port.
+constexpr size_t kMaxConnectionsPerAddress = 16;
+// Connections queued by the kernel before they are accepted: a café's PCs
+// starting together must not have their connects dropped.
+constexpr int kListenBacklog = 4096;
+
+// Raises this process's open-file limit so that every listening port can
+// hold its cap of connections (and the program its own files) at once.
+void raise_open_file_limit();
+
+}  // namespace hall

@@ -1,0 +1,187 @@
+// Peers that go while their own handler is still working for them, boxes
+// opened by an arrival handler, clients taking turns, and the limits that
+// keep a few peers from shutting a channel for everyone.
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "loopback.h"
+#include "platform/events/dispatch.h"
+#include "platform/events/program_life.h"
+#include "platform/net/tcp_client.h"
+#include "platform/net/tcp_server.h"
+
+namespace hall {
+namespace {
+
+class Peers : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_app();
+    ASSERT_TRUE(server.listen(0));
+  }
+  std::unique_ptr<TcpClient> client(std::vector<Bytes>* inbox) {
+    auto c = std::make_unique<TcpClient>();
+    EXPECT_TRUE(c->connect(kLocalhost, server.port()));
+    c->on_data_arrived = [inbox](const Bytes& m) {
+      if (inbox) inbox->push_back(m);
+    };
+    return c;
+  }
+  // Runs the event loop as a program does (exec, not processEvents) until
+  // `done` holds or the time is up.
+  static bool run_loop_until(const std::function<bool()>& done, int timeout_ms = 5000) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (done()) loop.quit();
+    });
+    poll.start(2);
+    QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
+    if (!done()) loop.exec();
+    return done();
+  }
+  // What a message box runs while it is open, until `closed` holds.
+  static void box_open_until(const std::function<bool()>& closed) {
+    ModalScope box;
+    pump_until(closed, 5000);
+  }
+
+  TcpServer server;
+};
+
+// The handler waits (an announcement between its clips); its client
+// closes meanwhile; the handler then sends to it.
+TEST_F(Peers, AClientThatClosesWhileItsHandlerWaitsIsSentToWithoutHarm) {
+  int handled = 0, sent_ok = 0;
+  RawPeer* current = nullptr;
+  server.on_data_arrived = [&](const Bytes&, const Text& peer) {
+    QTimer::singleShot(10, [&] { current->socket.abort(); });
+    wait_ms(60);
+    sent_ok += server.send(peer, "您的歌曲") ? 1 : 0;
+    wait_ms(20);
+    server.send(peer, "again");
+    ++handled;
+  };
+  for (int i = 0; i < 50; ++i) {
+    RawPeer p;
+    current = &p;
+    ASSERT_TRUE(p.connect(server.port()));
+    p.write(frame_message("点播"));
+    ASSERT_TRUE(run_loop_until([&] { return handled == i + 1; })) << "try " << i;
+  }
+  EXPECT_LT(sent_ok, 50);  // the peers really were gone when sent to
+  std::vector<Bytes> inbox;
+  server.on_data_arrived = [&](const Bytes& m, const Text& peer) { server.send(peer, m); };
+  auto next = client(&inbox);
+  next->send("next");
+  EXPECT_TRUE(pump_until([&] { return inbox.size() == 1; }));
+}
+
+TEST_F(Peers, AServerThatClosesWhileTheClientsHandlerWaitsIsSentToWithoutHarm) {
+  std::vector<Text> peers;
+  server.on_client_connected = [&](const Text& p) { peers.push_back(p); };
+  for (int i = 0; i < 50; ++i) {
+    TcpClient c;
+    int handled = 0, gone = 0;
+    c.on_data_arrived = [&](const Bytes&) {
+      wait_ms(40);
+      c.send("answer");
+      ++handled;
+    };
+    c.on_disconnected = [&] { ++gone; };
+    ASSERT_TRUE(c.connect(kLocalhost, server.port()));
+    ASSERT_TRUE(pump_until([&] { return peers.size() == size_t(i + 1); }));
+    server.send(peers.back(), "prompt");
+    QTimer::singleShot(10, [&] { server.close(); });
+    ASSERT_TRUE(run_loop_until([&] { return handled == 1 && gone == 1; })) << "try " << i;
+    ASSERT_TRUE(server.listen(0));
+  }
+}
+
+// A box opened by an arrival handler holds no later arrival of that same
+// connection.
+TEST_F(Peers, ABoxOpenedByAnArrivalHandlerLetsTheSameClientsNextArrivalIn) {
+  std::string log;
+  auto c = client(nullptr);
+  server.on_data_arrived = [&](const Bytes& m, const Text&) {
+    log += m + " ";
+    if (m != "first") return;
+    QTimer::singleShot(50, [&] { c->send("second"); });
+    box_open_until([&] { return log.find("second") != std::string::npos; });
+    log += "closed ";
+  };
+  c->send("first");
+  ASSERT_TRUE(pump_until([&] { return log.find("closed") != std::string::npos; }, 8000));
+  EXPECT_EQ(log, "first second closed ");
+}
+
+TEST_F(Peers, ABoxOpenedByAClientsArrivalHandlerLetsTheNextArrivalIn) {
+  std::vector<Text> peers;
+  server.on_client_connected = [&](const Text& p) { peers.push_back(p); };
+  TcpClient c;
+  std::string log;
+  c.on_data_arrived = [&](const Bytes& m) {
+    log += m + " ";
+    if (m != "申请成功") return;
+    QTimer::singleShot(50, [&] { server.send(peers[0], "播放列表"); });
+    box_open_until([&] { return log.find("播放列表") != std::string::npos; });
+    log += "ok ";
+  };
+  ASSERT_TRUE(c.connect(kLocalhost, server.port()));
+  ASSERT_TRUE(pump_until([&] { return peers.size() == 1; }));
+  server.send(peers[0], "申请成功");
+  ASSERT_TRUE(pump_until([&] { return log.find("ok") != std::string::npos; }, 8000));
+  EXPECT_EQ(log, "申请成功 播放列表 ok ");
+}
+
+// One client's backlog does not keep another client waiting behind it.
+TEST_F(Peers, ClientsTakeTurnsWhileABacklogWaits) {
+  std::vector<std::string> order;
+  auto a = client(nullptr);
+  auto b = client(nullptr);
+  auto c = client(nullptr);
+  server.on_data_arrived = [&](const Bytes& m, const Text&) {
+    if (m == "hold") {
+      // Everything below queues meanwhile: a's backlog first, then b.
+      for (int i = 0; i < 300; ++i) a->send("a" + std::to_string(i));
+      QTimer::singleShot(150, [&] { b->send("b"); });
+      wait_ms(400);
+      return;
+    }
+    order.push_back(m);
+  };
+  c->send("hold");
+  ASSERT_TRUE(pump_until([&] { return order.size() == 301; }, 10000)) << order.size();
+  size_t b_at = 0;
+  while (order[b_at] != "b") ++b_at;
+  EXPECT_LE(b_at, 3u) << "the other client waited behind " << b_at << " arrivals";
+  for (size_t i = 0, next = 0; i < order.size(); ++i)
+    if (order[i][0] == 'a') EXPECT_EQ(order[i], "a" + std::to_string(next++));
+}
+
+TEST_F(Peers, OneAddressCannotTakeEveryPlace) {
+  server.set_max_connections_per_address(3);
+  std::vector<std::unique_ptr<RawPeer>> held(4);
+  for (auto& p : held) {
+    p = std::make_unique<RawPeer>();
+    ASSERT_TRUE(p->connect(server.port()));
+  }
+  EXPECT_TRUE(pump_until([&] { return held[3]->closed_by_server(); }, 3000));
+  EXPECT_EQ(server.connection_count(), 3u);
+  EXPECT_FALSE(held[0]->closed_by_server());
+  held[0]->socket.abort();  // a place comes free
+  ASSERT_TRUE(pump_until([&] { return server.connection_count() == 2; }));
+  std::vector<Bytes> inbox;
+  server.on_data_arrived = [&](const Bytes& m, const Text& peer) { server.send(peer, m); };
+  auto c = client(&inbox);
+  c->send("served");
+  EXPECT_TRUE(pump_until([&] { return inbox.size() == 1; }));
+}
+
+}  // namespace
+}  // namespace hall
