@@ -1,8 +1,11 @@
 #include "platform/ui/dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <cstdio>
 
 #include "platform/events/dispatch.h"
 #include "platform/ui/path_text.h"
@@ -21,18 +24,38 @@ QMessageBox::Icon icon_of(int style) {
   }
 }
 
+void name_buttons_in_chinese(QMessageBox& box) {
+  const std::pair<QMessageBox::StandardButton, const char*> names[] = {
+      {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"},
+      {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
+  for (const auto& [which, name] : names)
+    if (QAbstractButton* b = box.button(which)) b->setText(QString::fromUtf8(name));
+}
+
+bool is_question(int style) { return (style & 0x0F) == 4; }
+
+// Without a display nobody can see a dialog, let alone answer it.
+bool nobody_can_see() {
+  return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
 class QtDialogs : public DialogService {
  public:
   int message_box(const Text& text, int style, const Text& title) override {
     ensure_app();
+    const bool yes_no = is_question(style);
+    // Answered at once with the default button, so that a fatal error at
+    // start-up ends the program instead of waiting for ever.
+    if (nobody_can_see()) return yes_no ? kYes : kOk;
     QMessageBox box(icon_of(style), qs(title), qs_display(text), QMessageBox::NoButton,
                     QApplication::activeWindow());
-    bool yes_no = (style & 0x0F) == 4;
     if (yes_no) {
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::Yes);
     } else {
       box.setStandardButtons(QMessageBox::Ok);
     }
+    name_buttons_in_chinese(box);
     ModalScope modal;
     int r = box.exec();
     if (yes_no) return r == QMessageBox::Yes ? kYes : kNo;
@@ -41,22 +64,22 @@ class QtDialogs : public DialogService {
 
   std::vector<Text> choose_files(const FileRequest& rq) override {
     ensure_app();
-    QString filter = QString::fromUtf8(qt_filter(rq.filter));
-    QString folder = disk_path(rq.folder);
-    QWidget* parent = QApplication::activeWindow();
+    if (nobody_can_see()) return {};  // as if cancelled
+    QFileDialog dialog(QApplication::activeWindow(), qs(rq.title), disk_path(rq.folder),
+                       QString::fromUtf8(qt_filter(rq.filter)));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);  // so that it speaks Chinese
+    dialog.setAcceptMode(rq.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(rq.multi ? QFileDialog::ExistingFiles
+                                : rq.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型:"));
+    dialog.setLabelText(QFileDialog::Accept, rq.save ? QStringLiteral("保存") : QStringLiteral("打开"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
     ModalScope modal;
-    QStringList chosen;
-    if (rq.multi) {
-      chosen = QFileDialog::getOpenFileNames(parent, qs(rq.title), folder, filter);
-    } else if (rq.save) {
-      QString f = QFileDialog::getSaveFileName(parent, qs(rq.title), folder, filter);
-      if (!f.isEmpty()) chosen << f;
-    } else {
-      QString f = QFileDialog::getOpenFileName(parent, qs(rq.title), folder, filter);
-      if (!f.isEmpty()) chosen << f;
-    }
     std::vector<Text> out;
-    for (const QString& f : chosen) out.push_back(system_path(f));
+    if (dialog.exec() != QDialog::Accepted) return out;
+    for (const QString& f : dialog.selectedFiles()) out.push_back(system_path(f));
     return out;
   }
 };
@@ -73,6 +96,14 @@ DialogService& dialog_service() {
 }
 
 int message_box(const Text& text, int style, const Text& title) {
+  // One line on stderr for each box: a server without a display still tells
+  // its operator what it would have shown.
+  QString line = qs(title) + QStringLiteral(": ") + qs_display(text);
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  const QString program = QCoreApplication::instance() ? QCoreApplication::applicationName()
+                                                       : QStringLiteral("hall");
+  std::fprintf(stderr, "%s: %s\n", program.toUtf8().constData(), line.toUtf8().constData());
+  std::fflush(stderr);
   return dialog_service().message_box(text, style, title);
 }
 

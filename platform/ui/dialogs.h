@@ -21,6 +21,9 @@ enum BoxStyle : int {
 // Answers, as the console compares them.
 enum BoxAnswer : int { kOk = 1, kYes = 6, kNo = 7 };
 
+// Every box also writes one line "program: title: text" to stderr. Without
+// a display (the offscreen platform) the real service answers at once with
+// the default button (是 for a question) and a file dialog as cancelled.
 int message_box(const Text& text, int style = kPlainBox, const Text& title = Text());
 
 // A file dialog: title, filter in the form "图片文件|*.bmp;*.jpg|所有文件|*.*",

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "platform/events/dispatch.h"
 #include "platform/ui/qt_text.h"
@@ -299,6 +300,18 @@ void window_load(const std::shared_ptr<Window>& w, bool modal) {
   w->created_ = true;
   if (!modal) {
     fire(w->on_created);
+    // A window shown while a modal dialog is open cannot be activated until
+    // that dialog closes, and may never be: what waits for its first
+    // activation (a popup's slide) runs now all the same.
+    if (QApplication::activeModalWidget() != nullptr) {
+      std::weak_ptr<Window> weak = w;
+      QTimer::singleShot(0, f, [weak] {
+        std::shared_ptr<Window> shown = weak.lock();
+        if (!shown || shown->destroyed_ || shown->first_activated_) return;
+        shown->first_activated_ = true;
+        fire(shown->on_first_activated);
+      });
+    }
     return;
   }
   ModalScope scope;  // the opener waits; everything else goes on

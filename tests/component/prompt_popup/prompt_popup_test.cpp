@@ -1,6 +1,8 @@
 // songdesk's prompt popup: where it rests, how it slides, how long it stays.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <memory>
 #include <vector>
 
@@ -118,6 +120,32 @@ TEST_F(PromptPopupTest, AShowFromAMessageHandlerRunsOnceTheHandlerReturns) {
   EXPECT_EQ(w.top(), resting(w).rest_top);
   EXPECT_EQ(prompts->popup_tick, 1);
   EXPECT_TRUE(prompts->shown()->countdown().running());
+}
+
+// A prompt that comes while a dialog of the program is open (a message box,
+// the file dialog) slides in all the same, and so does the next one.
+TEST_F(PromptPopupTest, SlidesInUnderAModalDialogAndAfterItCloses) {
+  auto dialog = std::make_unique<QDialog>();
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->show();
+  drive::settle();
+  ASSERT_EQ(QApplication::activeModalWidget(), dialog.get());
+  prompts->ShowPrompt("点播成功"_gbk);
+  drive::settle();
+  ASSERT_NE(prompts->shown(), nullptr);
+  ui::Window& under = prompts->shown()->win();
+  EXPECT_EQ(under.top(), resting(under).rest_top) << "still at its start place";
+  EXPECT_EQ(under.label("透明标签2").text(), "点播成功"_gbk);
+
+  dialog.reset();
+  drive::settle();
+  seconds(7);  // the first one leaves
+  ASSERT_EQ(prompts->shown(), nullptr);
+  prompts->ShowPrompt("申请成功"_gbk);
+  drive::settle();
+  ASSERT_NE(prompts->shown(), nullptr);
+  ui::Window& after = prompts->shown()->win();
+  EXPECT_EQ(after.top(), resting(after).rest_top);
 }
 
 TEST_F(PromptPopupTest, LeavesOnTheFifthTick) {

@@ -83,12 +83,14 @@ class CallBellRoad : public ClientTest {
 };
 
 TEST_F(CallBellRoad, AdminCallIsAcceptedThenRefusedWithinTheInterval) {
-  if (!start_server()) GTEST_SKIP() << "hallserver did not open its service port (upload port 9988 in use?)";
-  if (!service_answers_calls()) GTEST_SKIP() << "hallserver does not serve staff calls yet";
+  ASSERT_TRUE(start_server()) << "hallserver did not open its service port; the fixed ports 7987, 7988 "
+                                 "and 9988 must be free (another hallserver running?)";
+  ASSERT_TRUE(service_answers_calls()) << "hallserver does not answer a staff call on its service port";
 
   bell = std::make_unique<callbell::CallBell>();  // title on the real 7988
   ui::window_load(bell->main_window(), false);
-  if (program_ended) GTEST_SKIP() << "no title channel on 7988 (another program holds it?)";
+  ASSERT_FALSE(program_ended) << "callbell found no title channel on the fixed port 7988 (another "
+                                 "program holds it?)";
   ASSERT_TRUE(dialogs->boxes().empty());
 
   ui::drive::click(bell->win().button("超级按钮1"));

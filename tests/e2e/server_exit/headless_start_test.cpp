@@ -1,0 +1,64 @@
+// The real hallserver program without a display: a fatal start-up error is
+// told on stderr and ends the program, since nobody can see its box.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/ini/ini.h"
+#include "platform/text/text.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/temp_dir.h"
+
+namespace hall::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ServerHeadless, ABusyUploadPortEndsTheProgramWithItsTextOnStderr) {
+  static int argc = 1;
+  static char name[] = "test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+  (void)app;
+  TempDir dir;
+  make_program_folder(dir.path(), /*with_programs=*/true);
+  ASSERT_TRUE(fs::exists(dir.path() / "hallserver")) << "hallserver is not built";
+  QTcpServer free_port;
+  ASSERT_TRUE(free_port.listen(QHostAddress::LocalHost, 0));
+  const Text config = Text::from_utf8((dir.path() / "config.ini").string());
+  ini_write(config, "config"_gbk, "port"_gbk, Text::from_gbk(std::to_string(free_port.serverPort())));
+  free_port.close();
+  // The upload port is fixed; whoever holds it, this copy cannot take it.
+  QTcpServer holder;
+  if (!holder.listen(QHostAddress::Any, 9988)) {
+    std::fprintf(stderr, "holder: %s\n", holder.errorString().toUtf8().constData());
+    QTcpServer probe;
+    ASSERT_FALSE(probe.listen(QHostAddress::Any, 9988));
+  }
+
+  QProcess server;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("SDL_AUDIODRIVER", "dummy");
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path().string()));
+  server.setProcessEnvironment(env);
+  server.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+  server.start(QString::fromStdString((dir.path() / "hallserver").string()), {});
+  ASSERT_TRUE(server.waitForStarted(5000));
+  const bool ended = server.waitForFinished(20000);
+  if (!ended) server.kill();
+  const QString err = QString::fromUtf8(server.readAllStandardError());
+  ASSERT_TRUE(ended) << "hallserver waits for a box nobody can see; stderr: " << err.toStdString();
+  EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(server.exitCode(), 0);
+  EXPECT_TRUE(err.contains(QStringLiteral("hallserver: 启动失败: 服务未能启动,可能端口被占用,请不要重复开启服务端!")))
+      << err.toStdString();
+}
+
+}  // namespace
+}  // namespace hall::testing
