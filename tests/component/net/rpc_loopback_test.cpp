@@ -11,6 +11,9 @@
 #include <thread>
 
 #include "loopback.h"
+#include <QTimer>
+
+#include "platform/events/dispatch.h"
 #include "platform/net/rpc_client.h"
 #include "platform/net/rpc_frame.h"
 #include "platform/net/rpc_server.h"
@@ -160,6 +163,59 @@ TEST_F(RemoteCall, StalledCallsLoseTheirSlotsAndAGoneCallerIsNotServed) {
   std::lock_guard<std::mutex> l(mu);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].argument == song);
+}
+
+}  // namespace
+}  // namespace hall
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace hall {
+namespace {
+
+// A port whose connects hang: it listens but never accepts, and its queue
+// is full, so the kernel drops further handshakes.
+struct HangingPort {
+  int fd = -1;
+  int port = 0;
+  std::vector<std::unique_ptr<RawPeer>> fillers;
+  HangingPort() {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    for (int i = 0; i < 3; ++i) {
+      fillers.push_back(std::make_unique<RawPeer>());
+      fillers.back()->socket.connectToHost("127.0.0.1", quint16(port));
+      fillers.back()->socket.waitForConnected(300);
+    }
+  }
+  ~HangingPort() { ::close(fd); }
+};
+
+// Connecting from the user-interface thread keeps windows painting and other
+// handlers running while it waits, as an open dialog does.
+TEST_F(RemoteCall, AConnectThatWaitsLetsTheProgramGoOn) {
+  HangingPort hang;
+  int ticks = 0;
+  bool handled = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(20);
+  QTimer::singleShot(50, [&] { deliver([&] { handled = true; }); });
+  RpcClient c;
+  bool connected = true;
+  deliver([&] { connected = c.connect(kLocalhost, hang.port, 600); });  // from a click handler
+  EXPECT_FALSE(connected);
+  EXPECT_GE(ticks, 10);
+  EXPECT_TRUE(handled);
 }
 
 }  // namespace

@@ -253,6 +253,21 @@ TEST_F(SongDeskTest, PlayListIsAskedForOnItsPageAndFilled) {
   EXPECT_EQ(w().label("透明标签6").text(), "目前有0位顾客在点播歌曲!"_gbk);
 }
 
+// A box opened by an arrival holds no later arrival: the play list comes in
+// while "申请成功" is still on screen.
+TEST_F(SongDeskTest, APlayListArrivingWhileABoxIsOpenIsShownAtOnce) {
+  int rows_while_open = -1;
+  dialogs->answer_next(ui::kOk, [&] {
+    service.reply("播放列表"_gbk + "√PC01 正在播放 只有一首"_gbk);
+    pump_until([&] { return w().list("超级列表框3").row_count() == 1; }, 3000);
+    rows_while_open = w().list("超级列表框3").row_count();
+  });
+  arrive("申请成功"_gbk);
+  ASSERT_TRUE(pump_until([&] { return rows_while_open >= 0; }));
+  EXPECT_EQ(rows_while_open, 1);
+  EXPECT_EQ(rows("超级列表框3"), texts({"PC01 正在播放 只有一首"}));
+}
+
 TEST_F(SongDeskTest, SongApplication) {
   drive::click(w().button("超级按钮5"));
   ASSERT_EQ(dialogs->boxes().size(), 1u);
