@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/events/dispatch.h"
+#include "platform/ui/message_box_buttons.h"
 #include "platform/ui/path_text.h"
 #include "platform/ui/ui_thread.h"
 
@@ -22,14 +23,6 @@ QMessageBox::Icon icon_of(int style) {
     case 64: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
   }
-}
-
-void name_buttons_in_chinese(QMessageBox& box) {
-  const std::pair<QMessageBox::StandardButton, const char*> names[] = {
-      {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"},
-      {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
-  for (const auto& [which, name] : names)
-    if (QAbstractButton* b = box.button(which)) b->setText(QString::fromUtf8(name));
 }
 
 bool is_question(int style) { return (style & 0x0F) == 4; }
@@ -93,6 +86,14 @@ void set_dialog_service(DialogService* service) { g_service = service; }
 DialogService& dialog_service() {
   static QtDialogs real;
   return g_service != nullptr ? *g_service : real;
+}
+
+void name_buttons_in_chinese(QMessageBox& box) {
+  const std::pair<QMessageBox::StandardButton, const char*> names[] = {
+      {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"},
+      {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
+  for (const auto& [which, name] : names)
+    if (QAbstractButton* b = box.button(which)) b->setText(QString::fromUtf8(name));
 }
 
 int message_box(const Text& text, int style, const Text& title) {

@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "platform/events/dispatch.h"
+#include <QAbstractButton>
+#include <QMessageBox>
+
 #include "platform/ui/dialogs.h"
+#include "platform/ui/message_box_buttons.h"
 #include "tests/component/ui/ui_fixture.h"
 
 namespace hall::ui::testing {
@@ -127,6 +131,36 @@ TEST_F(TrayTest, TrayMenuPopsUp) {
   drive::settle();
   EXPECT_TRUE(c->menu("菜单一").shown());
   c->menu("菜单一").qt_menu()->close();
+}
+
+}  // namespace
+}  // namespace hall::ui::testing
+
+namespace hall::ui::testing {
+namespace {
+
+TEST_F(UiTest, RealBoxesSpeakChineseAndTellStderr) {
+  QMessageBox box;
+  box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+  name_buttons_in_chinese(box);
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("是"));
+  EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("否"));
+
+  ::testing::internal::CaptureStderr();
+  message_box("保存成功!\r\n下次见"_gbk, kInformationBox, "成功!"_gbk);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(": 成功!: 保存成功! 下次见\n"), std::string::npos) << err;
+}
+
+// Without a display nobody can answer: the real service answers at once.
+TEST_F(UiTest, WithoutADisplayTheRealServiceAnswersAtOnce) {
+  set_dialog_service(nullptr);
+  EXPECT_EQ(message_box("服务未能启动"_gbk, kErrorBox, "启动失败"_gbk), kOk);
+  EXPECT_EQ(message_box("退出?"_gbk, kQuestionBox, "确认"_gbk), kYes);
+  EXPECT_TRUE(file_dialog_open("选择"_gbk, "所有文件|*.*"_gbk, Text()).empty());
+  set_dialog_service(&dialogs);
 }
 
 }  // namespace
