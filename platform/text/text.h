@@ -19,9 +19,7 @@ class Text {
  public:
   Text() = default;
   // Takes GBK bytes as they are.
-  // (A new string moved in, not assign(): g++ 12 at -O3 warns falsely,
-  // -Wrestrict, on assigning a short literal.)
-  static Text from_gbk(std::string_view gbk) { Text t; t.bytes_ = std::string(gbk); return t; }
+  static Text from_gbk(std::string_view gbk) { Text t; t.bytes_.assign(gbk); return t; }
   // Converts UTF-8 (GB18030 at the edge); bytes that are not UTF-8 become '?'.
   static Text from_utf8(std::string_view utf8);
 
