@@ -87,6 +87,13 @@ class RecordFile {
 // mode 0600. Returns true on success; a failed creation leaves no file.
 bool db_create(const std::string& path, const std::vector<Text>& fields, const Text& password);
 
+// Writes `copy`: the record file at `path` (opened with `old_password`)
+// encrypted with `new_password`, holding the same records. The original is
+// not changed. Refuses an empty new password. Returns true when the copy
+// opens with the new password; a failure leaves no copy.
+bool db_rekey_copy(const std::string& path, const Text& old_password, const std::string& copy,
+                   const Text& new_password);
+
 // The record-file operations under the names the program uses.
 inline RecordFile db_open(const std::string& path, const Text& password) {
   return RecordFile::open(path, password);

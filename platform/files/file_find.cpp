@@ -27,9 +27,10 @@ Text file_find(const Text& pattern) {
   find_state = {};
   std::string native = native_path(pattern);
   fs::path p(native);
-  std::string mask = p.filename().string();
+  // No mask means every file. (Built rather than assigned: g++ 12 warns
+  // falsely, -Wrestrict, on assigning a literal to the string here.)
+  const std::string mask = p.has_filename() ? p.filename().string() : std::string(1, '*');
   fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  if (mask.empty()) mask = "*";
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code ec2;

@@ -200,7 +200,9 @@ TEST_F(ShopMenuTest, QuantityChangesAreCheckedAndRecounted) {
       EXPECT_EQ(dialogs->last().style, 16);
       EXPECT_EQ(cart().cell(1, 1), before);
     }
-    if (c.accepted) EXPECT_EQ(amount(), Text::from_utf8(c.amount));
+    if (c.accepted) {
+      EXPECT_EQ(amount(), Text::from_utf8(c.amount));
+    }
   }
 }
 

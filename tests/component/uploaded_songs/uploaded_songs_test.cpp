@@ -161,7 +161,9 @@ TEST_F(UploadedSongs, RenameAcceptsOnlyANewMp3NameInTheSameFolder) {
     EXPECT_EQ(has_upload("old.mp3"), !c.renamed);
     EXPECT_EQ(read_file(uploads() / "other.mp3"), "other");
     EXPECT_EQ(full().cell(0, 0), c.renamed ? "新歌.mp3"_gbk : "old.mp3"_gbk);
-    if (c.renamed) EXPECT_EQ(read_file(uploads() / "新歌.mp3"), "old");
+    if (c.renamed) {
+      EXPECT_EQ(read_file(uploads() / "新歌.mp3"), "old");
+    }
   }
   EXPECT_FALSE(fs::exists(path() / "新歌.mp3"));
 }

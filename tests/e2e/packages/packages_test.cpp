@@ -1,0 +1,282 @@
+// The two Debian packages as a café gets them: unpacked into a scratch root
+// (what dpkg -i puts on disk, without the maintainer scripts), prepared the
+// way the postinst script prepares them, then hallserver and a customer
+// program run from there against each other.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/ini/ini.h"
+#include "tests/support/temp_dir.h"
+
+namespace hall::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kServerFolder = "opt/hall";
+const char* const kClientFolder = "opt/hall-client";
+
+struct Ran {
+  int status = -1;
+  std::string out;
+};
+
+Ran run(const std::string& command) {
+  Ran r;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  r.status = pclose(p);
+  return r;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+fs::path deb(const std::string& package) {
+  for (const auto& e : fs::directory_iterator(HALL_DEBS_DIR)) {
+    std::string name = e.path().filename().string();
+    if (name.starts_with(package + "_") && name.ends_with(".deb")) return e.path();
+  }
+  ADD_FAILURE() << "no " << package << " package in " << HALL_DEBS_DIR;
+  return {};
+}
+
+std::string field(const std::string& package, const std::string& name) {
+  return run("dpkg-deb -f " + quoted(deb(package)) + " " + name).out;
+}
+
+void set_ini(const fs::path& file, const char* key, const std::string& value) {
+  ini_write(Text::from_utf8(file.string()), "config"_gbk, Text::from_utf8(key),
+            Text::from_utf8(value));
+}
+
+sockaddr_in loopback(int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+int free_port() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = loopback(0);
+  socklen_t len = sizeof a;
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// Remote ports of the established TCP connections process `pid` holds.
+std::set<int> connected_ports(qint64 pid) {
+  std::set<std::string> inodes;
+  std::error_code ec;
+  fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
+  for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string target = fs::read_symlink(it->path(), ec).string();
+    if (target.starts_with("socket:[")) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  std::set<int> ports;
+  for (const char* table : {"tcp", "tcp6"}) {
+    std::ifstream in(fs::path("/proc") / std::to_string(pid) / "net" / table);
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+      std::istringstream cols(line);
+      std::string slot, local, remote, state, queues, timer, retr, uid, timeout, inode;
+      cols >> slot >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >> inode;
+      if (state == "01" && inodes.count(inode)) {
+        ports.insert(std::stoi(remote.substr(remote.find(':') + 1), nullptr, 16));
+      }
+    }
+  }
+  return ports;
+}
+
+// True when something on this machine accepts a TCP connection on `port`.
+bool accepts(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = loopback(port);
+  bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+bool wait_until(const std::function<bool()>& ready, int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return ready();
+}
+
+class Packages : public ::testing::Test {
+ protected:
+  void unpack(const std::string& package) {
+    Ran r = run("dpkg -x " + quoted(deb(package)) + " " + quoted(root_.path()));
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  // What postinst does, short of the staff group (that needs root).
+  void prepare(const char* folder) {
+    Ran r = run(quoted(root_.path() / folder / "setup/prepare-folder") + " " +
+                quoted(root_.path() / folder));
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  void start(QProcess& p, const char* folder, const char* program) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root_.path().string()));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory("/");  // the program folder is where the program is, not the cwd
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QString::fromStdString((root_.path() / folder / program).string()), {});
+    ASSERT_TRUE(p.waitForStarted(5000)) << program;
+  }
+  static bool running(QProcess& p) {
+    p.waitForFinished(0);
+    return p.state() == QProcess::Running;
+  }
+  static void stop(QProcess& p) {
+    if (p.state() == QProcess::NotRunning) return;
+    p.kill();
+    p.waitForFinished(5000);
+  }
+
+  TempDir root_;
+};
+
+TEST_F(Packages, DependOnRuntimePackagesOnlyAndConfigureThroughPostinst) {
+  for (const char* package : {"hall-server", "hall-client"}) {
+    SCOPED_TRACE(package);
+    std::string depends = field(package, "Depends");
+    EXPECT_NE(depends.find("libqt6widgets6"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("qt6-qpa-plugins"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("fonts-wqy-microhei"), std::string::npos) << depends;
+    EXPECT_EQ(depends.find("-dev"), std::string::npos) << depends;
+    EXPECT_EQ(depends.find("build-essential"), std::string::npos) << depends;
+    Ran control = run("dpkg-deb -I " + quoted(deb(package)) + " postinst");
+    EXPECT_EQ(control.status, 0);
+    EXPECT_NE(control.out.find("prepare-folder"), std::string::npos) << control.out;
+  }
+  EXPECT_NE(field("hall-server", "Depends").find("libsqlcipher"), std::string::npos);
+}
+
+TEST_F(Packages, ShipStrippedProgramsEachWithDesktopEntryAndIcon) {
+  unpack("hall-server");
+  unpack("hall-client");
+  const std::pair<const char*, const char*> programs[] = {{"hallserver", kServerFolder},
+                                                          {"songdesk", kClientFolder},
+                                                          {"shopmenu", kClientFolder},
+                                                          {"callbell", kClientFolder},
+                                                          {"clientsetup", kClientFolder}};
+  for (const auto& [program, folder] : programs) {
+    SCOPED_TRACE(program);
+    fs::path exe = root_.path() / folder / program;
+    ASSERT_TRUE(fs::is_regular_file(exe));
+    Ran sections = run("readelf -S -W " + quoted(exe));
+    EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << "not stripped";
+    EXPECT_EQ(sections.out.find(".debug_info"), std::string::npos) << "not stripped";
+
+    std::string name = std::string("hall-") + program;
+    std::string entry = read_file(root_.path() / "usr/share/applications" / (name + ".desktop"));
+    EXPECT_NE(entry.find("Exec=/" + std::string(folder) + "/" + program + "\n"), std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("Icon=" + name + "\n"), std::string::npos) << entry;
+    EXPECT_TRUE(fs::is_regular_file(root_.path() / "usr/share/icons/hicolor/64x64/apps" / (name + ".png")));
+  }
+  for (const char* folder : {kServerFolder, kClientFolder}) {
+    for (const char* asset : {"skin/skoh.she", "images/no_picture.jpg", "icons/songdesk.png"}) {
+      EXPECT_TRUE(fs::is_regular_file(root_.path() / folder / asset)) << folder << "/" << asset;
+    }
+  }
+}
+
+// The café's settings and records are made once and never come from the
+// package, so neither an upgrade nor a second configure replaces them.
+TEST_F(Packages, CafeFilesAreMadeOnceAndNeverShipped) {
+  for (const char* package : {"hall-server", "hall-client"}) {
+    std::string files = run("dpkg-deb -c " + quoted(deb(package))).out;
+    for (const char* cafe : {"/config.ini\n", "/client.ini\n", "/edb/", "/歌曲/", "/上传歌曲/", "/pic/"}) {
+      EXPECT_EQ(files.find(std::string(kServerFolder) + cafe), std::string::npos) << package << cafe;
+      EXPECT_EQ(files.find(std::string(kClientFolder) + cafe), std::string::npos) << package << cafe;
+    }
+  }
+  unpack("hall-server");
+  unpack("hall-client");
+  prepare(kServerFolder);
+  prepare(kClientFolder);
+  fs::path server = root_.path() / kServerFolder;
+  fs::path client = root_.path() / kClientFolder;
+  for (const char* made : {"config.ini", "client.ini", "edb/sg.edb", "edb/xs.edb", "edb/data.dat", "歌曲", "上传歌曲", "pic"}) {
+    EXPECT_TRUE(fs::exists(server / made)) << made;
+  }
+  EXPECT_TRUE(fs::exists(client / "client.ini"));
+
+  set_ini(server / "config.ini", "port", "8123");
+  set_ini(client / "client.ini", "serverip", "192.168.1.10");
+  write_file(server / "edb/sg.edb", "the café's records");
+  prepare(kServerFolder);
+  prepare(kClientFolder);
+  EXPECT_NE(read_file(server / "config.ini").find("port=8123"), std::string::npos);
+  EXPECT_NE(read_file(client / "client.ini").find("serverip=192.168.1.10"), std::string::npos);
+  EXPECT_EQ(read_file(server / "edb/sg.edb"), "the café's records");
+}
+
+TEST_F(Packages, ServerAndClientRunFromTheUnpackedFolders) {
+  unpack("hall-server");
+  unpack("hall-client");
+  prepare(kServerFolder);
+  prepare(kClientFolder);
+  const int port = free_port();
+  set_ini(root_.path() / kServerFolder / "config.ini", "port", std::to_string(port));
+  set_ini(root_.path() / kClientFolder / "client.ini", "serverip", "127.0.0.1");
+  set_ini(root_.path() / kClientFolder / "client.ini", "serverport", std::to_string(port));
+
+  QProcess server, desk;
+  start(server, kServerFolder, "hallserver");
+  // The service port listens from the end of start-up on.
+  ASSERT_TRUE(wait_until(
+      [&] { return accepts(port) || !running(server); }, 20000));
+  ASSERT_TRUE(running(server)) << "hallserver ended at start";
+
+  start(desk, kClientFolder, "songdesk");
+  // songdesk holds the service channel and the title channel (7988) open.
+  bool connected = wait_until([&] {
+    std::set<int> ports = connected_ports(desk.processId());
+    return ports.count(port) && ports.count(7988);
+  }, 15000);
+  EXPECT_TRUE(connected) << "songdesk did not reach hallserver";
+  EXPECT_TRUE(running(desk));
+  EXPECT_TRUE(running(server));
+  stop(desk);
+  stop(server);
+}
+
+}  // namespace
+}  // namespace hall::testing
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);  // QProcess wants one
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
