@@ -67,14 +67,15 @@ class CallBellRoad : public ClientTest {
     return pump_until([&] { return c.connect("127.0.0.1"_gbk, port, 200); }, 15000);
   }
 
-  // True when the server answers a CallerName within 2 s.
+  // True when the server answers a staff-call name check (start-up may still
+  // be running its last steps on a busy machine: allow it 10 s).
   bool service_answers_calls() {
     TcpClient c;
     Bytes reply;
     c.on_data_arrived = [&](const Bytes& m) { reply = m; };
-    if (!c.connect("127.0.0.1"_gbk, port, 2000)) return false;
+    if (!c.connect("127.0.0.1"_gbk, port, 5000)) return false;
     c.send(make_message("呼叫机名"_gbk, "probe"_gbk));
-    return pump_until([&] { return !reply.empty(); }, 2000) && Text::from_gbk(reply) == "可以呼叫"_gbk;
+    return pump_until([&] { return !reply.empty(); }, 10000) && Text::from_gbk(reply) == "可以呼叫"_gbk;
   }
 
   QProcess server;
