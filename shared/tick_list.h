@@ -1,6 +1,13 @@
 #pragma once
 // List text in which every element is preceded by "√" (GBK A1 CC), with no
 // trailing separator, no line break and no escaping.
+//
+// The one reading of such a list, for every reader on the server and in the
+// clients (service requests, the song list and play list, edb.dat, the
+// catalogue and orders of the shop channel, the client list, the dedication
+// targets): "√" counts only at a character boundary. In 小太阳 (D0 A1 | CC
+// AB), 小甜甜, 选题 or 病态 the bytes A1 CC straddle two characters and are
+// part of the element (text_split is character-aware).
 #include <vector>
 
 #include "platform/text/text.h"

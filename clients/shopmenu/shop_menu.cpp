@@ -76,7 +76,7 @@ void fill_product_rows(ui::Window& w, const Text& payload) {
   ui::EditBox& buffer = w.edit("编辑框3");
   buffer.set_text(Text{});
   buffer.append(payload);
-  std::vector<Text> elements = text_split(payload, tick_separator());
+  std::vector<Text> elements = tick_list_pieces(payload);
   ui::ListView& list = w.list("超级列表框1");
   size_t rows = elements.size() / 4;
   for (size_t r = 0; r < rows; ++r) {

@@ -5,6 +5,7 @@
 #include "platform/text/text_ops.h"
 #include "platform/ui/dialogs.h"
 #include "shared/hall_message.h"
+#include "shared/tick_list.h"
 
 namespace hall::songdesk {
 
@@ -91,7 +92,8 @@ void SongDesk::handle_song_message() {
   };
 
   if (match_tag(data, "我来送歌"_gbk)) {
-    for (const Text& target : text_split(payload_of("我来送歌"_gbk), "√"_gbk)) win().combo("组合框1").add(target);
+    for (const Text& target : tick_list_pieces(payload_of("我来送歌"_gbk)))
+      win().combo("组合框1").add(target);
     return;
   }
   if (match_tag(data, "隐藏"_gbk)) {

@@ -62,7 +62,7 @@ class SongDesk : public client::ClientApp {
   int upload_port = kUploadPort;
 
   Bytes song_list_payload;
-  std::vector<Text> song_titles;  // song_list_payload split on "√"
+  std::vector<Text> song_titles;  // the elements of song_list_payload (a "√" list)
   Text upload_file_path;
   Text upload_file_name;
 

@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/url.h"
 #include "shared/hall_message.h"
+#include "shared/tick_list.h"
 
 namespace hall::songdesk {
 
@@ -18,8 +19,8 @@ constexpr int kPlayListPicture = 7;
 
 // Runs on a worker: every control write is posted to the user-interface
 // thread in order, and every read waits for the writes before it.
-void append_rows_after_first(ui::ListView& list, const std::vector<Text>& parts, int picture) {
-  for (size_t i = 1; i < parts.size(); ++i) list.append_row(parts[i], picture);
+void append_rows(ui::ListView& list, const std::vector<Text>& elements, int picture) {
+  for (const Text& e : elements) list.append_row(e, picture);
 }
 
 }  // namespace
@@ -28,9 +29,9 @@ void SongDesk::fill_song_list() {
   ui::EditBox& buffer = win().edit("编辑框1");
   buffer.set_text(Text());
   buffer.append(to_text(song_list_payload));
-  song_titles = text_split(buffer.text(), "√"_gbk);
+  song_titles = tick_list_read(buffer.text());
   ui::ListView& list = win().list("超级列表框1");
-  append_rows_after_first(list, song_titles, kSongPicture);
+  append_rows(list, song_titles, kSongPicture);
   win().label("透明标签4").set_text("服务器共有"_gbk + to_text(list.row_count()) + "首歌曲."_gbk);
 }
 
@@ -68,7 +69,8 @@ void SongDesk::send_song_request() {
   Text song = list.cell(list.selected_row(), 0);
   ui::ComboBox& targets = win().combo("组合框1");
   Text target = targets.item_text(targets.current());
-  tcp_client_send(frame.client1, make_message("点播歌名"_gbk, song + "√"_gbk + target + "√"_gbk));
+  tcp_client_send(frame.client1, make_message("点播歌名"_gbk,
+                                              song + tick_separator() + target + tick_separator()));
 }
 
 void SongDesk::search_songs() {
@@ -116,10 +118,10 @@ void SongDesk::fill_play_list(const Text& payload) {
   ui::EditBox& buffer = win().edit("编辑框3");
   buffer.set_text(Text());
   buffer.append(payload);
-  std::vector<Text> entries = text_split(buffer.text(), "√"_gbk);
+  std::vector<Text> entries = tick_list_read(buffer.text());
   ui::ListView& list = win().list("超级列表框3");
   list.clear();
-  append_rows_after_first(list, entries, kPlayListPicture);
+  append_rows(list, entries, kPlayListPicture);
   win().label("透明标签6").set_text("目前有"_gbk + to_text(list.row_count()) + "位顾客在点播歌曲!"_gbk);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/date_time.h"
+#include "platform/text/text.h"
 
 namespace hall {
 
@@ -29,8 +30,11 @@ void AudioRecorder::record_at(int64_t at_ms, AudioEvent e) {
 }
 
 std::string display_name(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
+  // Native paths: "/" is the only separator, and a name left in GBK may
+  // hold the byte 5C inside a character (誠 is D5 5C). Shown as it reads.
+  size_t slash = path.find_last_of('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!is_valid_utf8(base)) base = gbk_to_utf8(base);
   size_t dot = base.find_last_of('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);
   return base;

@@ -5,6 +5,7 @@
 #include "platform/audio/audio_probe.h"
 #include "platform/audio/player_core.h"
 #include "platform/text/date_time.h"
+#include "platform/text/text.h"
 
 namespace hall {
 namespace {
@@ -57,8 +58,9 @@ void SimAudioBackend::set_length(const std::string& name, int64_t ms) { given_[n
 void SimAudioBackend::set_output_ok(bool ok) { output_ok_ = ok; }
 
 int64_t SimAudioBackend::length_of(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
+  size_t slash = path.find_last_of('/');
   std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!is_valid_utf8(file)) file = gbk_to_utf8(file);  // a name left in GBK, as it reads
   for (const std::string& key : {path, file, display_name(path)}) {
     auto it = given_.find(key);
     if (it != given_.end()) return it->second;

@@ -14,7 +14,7 @@ namespace hall {
 namespace {
 
 struct FindState {
-  std::vector<std::string> names;
+  std::vector<std::string> names;  // each as disk_name_utf8 reads it
   size_t next = 0;
 };
 
@@ -25,7 +25,8 @@ thread_local FindState find_state;
 Text file_find(const Text& pattern) {
   if (pattern.empty()) return file_find_next();
   find_state = {};
-  std::string native = native_path(pattern);
+  // The mask is never a name to look up: only its folder is.
+  std::string native = native_path_as_written(pattern);
   fs::path p(native);
   // No mask means every file. (Built rather than assigned: g++ 12 warns
   // falsely, -Wrestrict, on assigning a literal to the string here.)
@@ -35,7 +36,8 @@ Text file_find(const Text& pattern) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code ec2;
     if (!it->is_regular_file(ec2)) continue;
-    std::string name = it->path().filename().string();
+    // A GBK name is matched and returned as it reads (GB18030).
+    std::string name = disk_name_utf8(it->path().filename().string());
     if (fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0) find_state.names.push_back(name);
   }
   // Directory order is arbitrary on Linux: give a stable, sorted order.
@@ -45,7 +47,7 @@ Text file_find(const Text& pattern) {
 
 Text file_find_next() {
   if (find_state.next >= find_state.names.size()) return Text{};
-  return text_from_native(find_state.names[find_state.next++]);
+  return Text::from_utf8(find_state.names[find_state.next++]);
 }
 
 void file_find_end() { find_state = {}; }

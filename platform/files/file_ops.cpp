@@ -64,7 +64,15 @@ bool file_delete(const Text& path) {
 bool file_rename(const Text& from, const Text& to) {
   std::error_code ec;
   std::string src = native_path(from), dst = native_path(to);
-  if (!fs::exists(src, ec) || fs::exists(dst, ec)) return false;
+  if (!fs::exists(src, ec)) return false;
+  if (fs::exists(dst, ec)) {
+    // The lookup of `to` found another file: never replaced. It found the
+    // file itself: a change of letter case ("abc.mp3" -> "ABC.mp3") or of
+    // spelling on disk (a GBK name becomes UTF-8), written as given.
+    if (!fs::equivalent(src, dst, ec) || ec) return false;
+    dst = native_path_as_written(to);
+    if (dst == src) return false;  // nothing to change
+  }
   fs::rename(src, dst, ec);
   return !ec;
 }

@@ -1,8 +1,16 @@
 #pragma once
 // Files and folders. Paths are system text (GBK) and may be written the
-// Windows way ("\sound\真人语音\k.wav"): `\` maps to `/`, names on disk are
-// UTF-8, and a name that is missing exactly is found when one name in its
-// folder differs only in ASCII case.
+// Windows way ("\sound\真人语音\k.wav"): `\` maps to `/`, and a name that
+// is missing exactly is found when one name in its folder differs only in
+// ASCII case.
+//
+// Names on disk. A name that is well-formed UTF-8 is read as UTF-8; any
+// other name is read as GB18030, the way unzip leaves the names of a
+// Windows archive (GBK bytes), so such a file is listed, opened, renamed and
+// deleted like any other. Names this layer writes (new files, the new name
+// of a rename) are always UTF-8: a GBK-named file that is renamed gets a
+// UTF-8 name. A GBK name whose bytes happen to be well-formed UTF-8 (a
+// single 小, D0 A1, reads as the Cyrillic С) is read as UTF-8.
 #include <cstdint>
 #include <string>
 
@@ -17,11 +25,26 @@ void set_program_dir(const Text& dir);
 // The temporary-files folder, without trailing separator.
 Text special_folder_temp();
 
-// The path on disk (UTF-8) for a system path, with the any-case lookup of
-// each existing component. Missing components are kept as written.
+// The path on disk for a system path, with the lookup of each existing
+// component (exact, then its GBK spelling, then any case). Missing
+// components are kept as written, in UTF-8.
 std::string native_path(const Text& path);
-// A system text for a name found on disk.
+// The same, but the last name is kept as written (in UTF-8) even when a
+// file of another spelling or letter case exists.
+std::string native_path_as_written(const Text& path);
+// A system text for a path or name found on disk (read name by name).
 Text text_from_native(const std::string& native);
+// A name on disk in UTF-8: itself when it is UTF-8, its GB18030 reading
+// otherwise.
+std::string disk_name_utf8(const std::string& name);
+
+// True for a name that can only name an entry inside the folder it is
+// joined to: not empty, not "." or "..", and no "\", "/", ":" or control
+// byte (below 0x20, 0x7F) as a character of its own. The name is read
+// character by character (gbk_char_size), so the trail byte 5C of 誠 is part
+// of a character, not a separator. Every name that comes from a client is
+// judged with it before a path is built from it.
+bool is_bare_name(const Text& name);
 
 bool file_exists(const Text& path);
 bool folder_exists(const Text& path);

@@ -27,22 +27,64 @@ std::string lower_ascii(std::string s) {
   return s;
 }
 
-// The entry of `folder` whose name equals `name` ignoring ASCII case, when
-// exactly one does; otherwise `name` as written.
+// The entry of `folder` that the UTF-8 `name` stands for. In turn: the
+// entry spelled so; the entry whose name is the GBK form of `name` (a name
+// unzip left in the Windows encoding); the one entry whose name, read as
+// disk_name_utf8 does, equals `name` ignoring ASCII case. Otherwise `name`
+// as written.
 std::string any_case_entry(const fs::path& folder, const std::string& name) {
   std::error_code ec;
   if (fs::exists(folder / name, ec)) return name;
+  std::string gbk = utf8_to_gbk(name);
+  if (gbk != name && !is_valid_utf8(gbk) && fs::exists(folder / gbk, ec)) return gbk;
   std::string want = lower_ascii(name);
   std::string found;
   int hits = 0;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (lower_ascii(entry) == want) {
+    if (lower_ascii(disk_name_utf8(entry)) == want) {
       found = entry;
       ++hits;
     }
   }
   return hits == 1 ? found : name;
+}
+
+// The path on disk for a system path; the last name is looked up only when
+// `look_up_last`, otherwise kept as written (in UTF-8).
+std::string resolve(const Text& path, bool look_up_last) {
+  std::string utf8 = path.to_utf8();
+  for (char& c : utf8)
+    if (c == '\\') c = '/';
+  // Collapse doubled separators that come from joining "dir\" + "\name".
+  std::string clean;
+  for (char c : utf8)
+    if (!(c == '/' && !clean.empty() && clean.back() == '/')) clean += c;
+  if (clean.empty()) return clean;
+
+  fs::path in(clean);
+  fs::path rel = in.relative_path();
+  size_t parts = 0;
+  for (const fs::path& part : rel)
+    if (!part.empty()) ++parts;
+  fs::path out = in.has_root_directory() ? fs::path("/") : fs::path();
+  bool walking = true;  // stop looking up once a component is missing
+  size_t index = 0;
+  for (const fs::path& part : rel) {
+    std::string name = part.string();
+    if (name.empty()) continue;
+    bool last = ++index == parts;
+    if (walking && name != "." && name != ".." && (look_up_last || !last)) {
+      fs::path folder = out.empty() ? fs::path(".") : out;
+      name = any_case_entry(folder, name);
+      std::error_code ec;
+      if (!fs::exists(out / name, ec)) walking = false;
+    }
+    out /= name;
+  }
+  std::string s = out.string();
+  if (clean.back() == '/' && (s.empty() || s.back() != '/')) s += '/';
+  return s;
 }
 
 }  // namespace
@@ -71,35 +113,39 @@ Text special_folder_temp() {
   return text_from_native(s);
 }
 
-Text text_from_native(const std::string& native) { return Text::from_utf8(native); }
-
-std::string native_path(const Text& path) {
-  std::string utf8 = path.to_utf8();
-  for (char& c : utf8)
-    if (c == '\\') c = '/';
-  // Collapse doubled separators that come from joining "dir\" + "\name".
-  std::string clean;
-  for (char c : utf8)
-    if (!(c == '/' && !clean.empty() && clean.back() == '/')) clean += c;
-  if (clean.empty()) return clean;
-
-  fs::path in(clean);
-  fs::path out = in.has_root_directory() ? fs::path("/") : fs::path();
-  bool walking = true;  // stop looking up once a component is missing
-  for (const fs::path& part : in.relative_path()) {
-    std::string name = part.string();
-    if (name.empty()) continue;
-    if (walking && name != "." && name != "..") {
-      fs::path folder = out.empty() ? fs::path(".") : out;
-      name = any_case_entry(folder, name);
-      std::error_code ec;
-      if (!fs::exists(out / name, ec)) walking = false;
-    }
-    out /= name;
-  }
-  std::string s = out.string();
-  if (clean.back() == '/' && (s.empty() || s.back() != '/')) s += '/';
-  return s;
+std::string disk_name_utf8(const std::string& name) {
+  return is_valid_utf8(name) ? name : gbk_to_utf8(name);
 }
+
+Text text_from_native(const std::string& native) {
+  // Name by name: a folder and a file in it may be spelled differently.
+  std::string utf8;
+  size_t i = 0;
+  while (true) {
+    size_t slash = native.find('/', i);
+    utf8 += disk_name_utf8(
+        native.substr(i, slash == std::string::npos ? std::string::npos : slash - i));
+    if (slash == std::string::npos) break;
+    utf8 += '/';
+    i = slash + 1;
+  }
+  return Text::from_utf8(utf8);
+}
+
+std::string native_path_as_written(const Text& path) { return resolve(path, false); }
+
+bool is_bare_name(const Text& name) {
+  const std::string& b = name.gbk();
+  if (b.empty() || b == "." || b == "..") return false;
+  for (size_t i = 0; i < b.size();) {
+    size_t n = gbk_char_size(b, i);
+    unsigned char c = static_cast<unsigned char>(b[i]);
+    if (n == 1 && (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':')) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string native_path(const Text& path) { return resolve(path, true); }
 
 }  // namespace hall

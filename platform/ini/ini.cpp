@@ -45,9 +45,10 @@ bool same_name(const std::string& a, const Text& b) {
 std::optional<std::string> section_name(const std::string& line) {
   std::string t = trim(line);
   if (t.size() < 2 || t.front() != '[') return std::nullopt;
-  size_t close = t.find(']');
-  if (close == std::string::npos) return std::nullopt;
-  return t.substr(1, close - 1);
+  // A "]" of its own: 5D is also a GBK trail byte.
+  size_t close = text_find(Text::from_gbk(t), Text::from_gbk("]"));
+  if (close == 0) return std::nullopt;
+  return t.substr(1, close - 2);
 }
 
 // "key=value" -> key; comments and lines without '=' give nothing.

@@ -39,7 +39,29 @@ std::string convert(std::string_view in, const char* from, const char* to) {
   return out;
 }
 
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
 }  // namespace
+
+bool is_valid_utf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80                   ? 1
+               : (c >= 0xC2 && c <= 0xDF) ? 2
+               : (c >= 0xE0 && c <= 0xEF) ? 3
+               : (c >= 0xF0 && c <= 0xF4) ? 4
+                                          : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if (!continuation(static_cast<unsigned char>(s[i + k]))) return false;
+    unsigned char d = n > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) ||
+        (c == 0xF4 && d > 0x8F))
+      return false;
+    i += n;
+  }
+  return true;
+}
 
 std::string gbk_to_utf8(std::string_view gbk) { return convert(gbk, "GB18030", "UTF-8"); }
 std::string utf8_to_gbk(std::string_view utf8) { return convert(utf8, "UTF-8", "GB18030"); }

@@ -48,6 +48,8 @@ std::ostream& operator<<(std::ostream& os, const Text& t);
 // Unicode file name survives the round trip.
 std::string gbk_to_utf8(std::string_view gbk);
 std::string utf8_to_gbk(std::string_view utf8);
+// Well-formed UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
+bool is_valid_utf8(std::string_view s);
 
 }  // namespace hall
 

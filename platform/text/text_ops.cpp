@@ -14,21 +14,40 @@ namespace {
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Maps every byte of a GBK text to upper case only where it is an ASCII
-// letter standing alone: the trail byte of a double-byte character
-// (0x40-0xFE after a lead byte 0x81-0xFE) stays as it is.
+// Maps every ASCII letter that stands alone: the bytes of a double-byte or
+// four-byte character (a trail byte may look like a letter) stay as they are.
 template <typename F>
 std::string map_ascii(const std::string& s, F f) {
   std::string out = s;
-  for (size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < out.size()) {
-      ++i;  // skip the trail byte
-      continue;
-    }
-    out[i] = f(out[i]);
+  for (size_t i = 0; i < out.size();) {
+    size_t n = gbk_char_size(out, i);
+    if (n == 1) out[i] = f(out[i]);
+    i += n;
   }
   return out;
+}
+
+// The first character boundary of `hay` at or after byte `from`.
+size_t boundary_from(const std::string& hay, size_t from) {
+  size_t b = 0;
+  while (b < from && b < hay.size()) b += gbk_char_size(hay, b);
+  return b;
+}
+
+// The first byte offset at or after `from` (a character boundary) where
+// `needle` matches whole characters of `hay`: it starts and ends on a
+// character boundary. npos when there is none.
+size_t find_whole(const std::string& hay, const std::string& needle, size_t from) {
+  if (needle.empty()) return std::string::npos;
+  size_t b = from;  // always a character boundary
+  for (size_t p = hay.find(needle, b); p != std::string::npos; p = hay.find(needle, p + 1)) {
+    while (b < p) b += gbk_char_size(hay, b);
+    if (b != p) continue;  // inside a character
+    size_t e = p;
+    while (e < p + needle.size()) e += gbk_char_size(hay, e);
+    if (e == p + needle.size()) return p;
+  }
+  return std::string::npos;
 }
 
 std::string clamp_left(const std::string& s, long n) {
@@ -64,17 +83,47 @@ Text text_left(const Text& t, long n) { return Text::from_gbk(clamp_left(t.gbk()
 Text text_right(const Text& t, long n) { return Text::from_gbk(clamp_right(t.gbk(), n)); }
 Text text_mid(const Text& t, long start, long n) { return Text::from_gbk(clamp_mid(t.gbk(), start, n)); }
 
+size_t gbk_char_size(std::string_view s, size_t i) {
+  if (i >= s.size()) return 0;
+  auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = at(i);
+  if (c < 0x81 || c > 0xFE || i + 1 >= s.size()) return 1;
+  unsigned char t = at(i + 1);
+  if (t >= 0x30 && t <= 0x39) {
+    bool four = i + 3 < s.size() && at(i + 2) >= 0x81 && at(i + 2) <= 0xFE && at(i + 3) >= 0x30 &&
+                at(i + 3) <= 0x39;
+    return four ? 4 : 1;
+  }
+  return (t >= 0x40 && t <= 0xFE && t != 0x7F) ? 2 : 1;
+}
+
 size_t text_find(const Text& hay, const Text& needle, size_t start) {
   if (start < 1) start = 1;
   if (needle.empty() || start > hay.size()) return 0;
-  size_t p = hay.gbk().find(needle.gbk(), start - 1);
+  size_t p = find_whole(hay.gbk(), needle.gbk(), boundary_from(hay.gbk(), start - 1));
   return p == std::string::npos ? 0 : p + 1;
 }
 
 size_t text_find_last(const Text& hay, const Text& needle) {
-  if (needle.empty()) return 0;
-  size_t p = hay.gbk().rfind(needle.gbk());
-  return p == std::string::npos ? 0 : p + 1;
+  size_t last = 0;
+  for (size_t p = find_whole(hay.gbk(), needle.gbk(), 0); p != std::string::npos;
+       p = find_whole(hay.gbk(), needle.gbk(), p + gbk_char_size(hay.gbk(), p)))
+    last = p + 1;
+  return last;
+}
+
+bool text_starts_with(const Text& t, const Text& part) {
+  if (part.empty()) return true;
+  return t.size() >= part.size() && t.gbk().compare(0, part.size(), part.gbk()) == 0 &&
+         boundary_from(t.gbk(), part.size()) == part.size();
+}
+
+bool text_ends_with(const Text& t, const Text& part) {
+  if (part.empty()) return true;
+  if (t.size() < part.size()) return false;
+  size_t want = t.size() - part.size();
+  return boundary_from(t.gbk(), want) == want &&
+         t.gbk().compare(want, part.size(), part.gbk()) == 0;
 }
 
 bool text_equal_nocase(const Text& a, const Text& b) {
@@ -84,12 +133,13 @@ bool text_equal_nocase(const Text& a, const Text& b) {
 Text text_replace(const Text& t, const Text& from, const Text& to) {
   if (from.empty()) return t;
   const std::string& s = t.gbk();
+  // Lower case keeps every byte where it is and every character boundary.
   const std::string low = text_lower(t).gbk();
   const std::string pat = text_lower(from).gbk();
   std::string out;
   size_t i = 0;
   while (true) {
-    size_t p = low.find(pat, i);
+    size_t p = find_whole(low, pat, i);
     if (p == std::string::npos) break;
     out.append(s, i, p - i);
     out += to.gbk();
@@ -109,7 +159,7 @@ std::vector<Text> text_split(const Text& t, const Text& sep) {
   const std::string& s = t.gbk();
   size_t i = 0;
   while (true) {
-    size_t p = s.find(sep.gbk(), i);
+    size_t p = find_whole(s, sep.gbk(), i);
     if (p == std::string::npos) {
       out.push_back(Text::from_gbk(s.substr(i)));
       break;

@@ -1,12 +1,26 @@
 #pragma once
 // Byte-counting text operations. Positions are 1-based where a result is a
 // position (0 = not found), as the console logic expects; lengths are bytes.
+//
+// Searches are character-aware. A GBK character is one byte (ASCII) or two
+// (lead 81-FE, trail 40-7E or 80-FE); names from disk may also hold the
+// four-byte sequences of GB18030 (81-FE 30-39 81-FE 30-39). A match counts
+// only where a character starts and ends: "√" (A1 CC) is never found across
+// 小太阳 (D0 A1 | CC AB), nor "\" (5C) inside 誠 (D5 5C). Cuts (left, right,
+// mid) count bytes as given; positions from the searches are always on a
+// character boundary.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/text.h"
 
 namespace hall {
+
+// The number of bytes of the character that starts at byte `i` (0-based) of
+// `gbk`: 2 or 4 as above, otherwise 1 (ASCII, a byte no character starts
+// with, a lead byte without a valid trail). 0 at or past the end.
+size_t gbk_char_size(std::string_view gbk, size_t i);
 
 size_t text_byte_length(const Text& t);
 Text text_left(const Text& t, long n);
@@ -17,6 +31,10 @@ Text text_mid(const Text& t, long start, long n);
 size_t text_find(const Text& hay, const Text& needle, size_t start = 1);
 // 1-based position of the last occurrence, 0 when absent.
 size_t text_find_last(const Text& hay, const Text& needle);
+// The text begins / ends with whole characters equal to `part` (bytes
+// compared exactly; an empty part always matches).
+bool text_starts_with(const Text& t, const Text& part);
+bool text_ends_with(const Text& t, const Text& part);
 // Every occurrence, matched ignoring ASCII case.
 Text text_replace(const Text& t, const Text& from, const Text& to);
 // A leading separator gives an empty first piece; an empty text gives none.

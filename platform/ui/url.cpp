@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "platform/text/text_ops.h"
 #include "platform/ui/ui_thread.h"
 
 namespace hall::ui {
@@ -16,17 +17,25 @@ std::function<bool(const std::string&)>& opener() {
 std::string encode_url(const Text& url) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : url.gbk()) {
-    // Printable ASCII keeps its meaning in the address (":/?&=" and "%"
-    // of an escape the caller wrote); anything else is one escaped byte.
-    if (c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' &&
-        c != '`' && c != '{' && c != '|' && c != '}') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
+  const std::string& b = url.gbk();
+  for (size_t i = 0; i < b.size();) {
+    // Printable ASCII that is a character of its own keeps its meaning in
+    // the address (":/?&=" and "%" of an escape the caller wrote); anything
+    // else is escaped byte by byte, every byte of a Chinese character too
+    // (the trail byte of 誡, D5 5D, is no "]").
+    size_t n = gbk_char_size(b, i);
+    for (size_t k = i; k < i + n; ++k) {
+      unsigned char c = static_cast<unsigned char>(b[k]);
+      if (n == 1 && c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' &&
+          c != '^' && c != '`' && c != '{' && c != '|' && c != '}') {
+        out += char(c);
+      } else {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
     }
+    i += n;
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include "server/core/client_admin.h"
 #include "server/core/hall_server.h"
 #include "server/core/record_files.h"
+#include "shared/tick_list.h"
 
 namespace hall {
 
@@ -10,7 +11,7 @@ void load_client_pc_list(HallServer& s) {
   RecordFile f = open_record_file("sg.edb"_gbk);
   db_first(f);
   for (int64_t n = db_record_count(f); n > 0 && !db_at_end(f); --n) {
-    s.g.client_pc_list = s.g.client_pc_list + "√"_gbk + db_read_field(f, "计算机名"_gbk);
+    tick_list_append(s.g.client_pc_list, db_read_field(f, "计算机名"_gbk));
     db_skip(f);
   }
   db_close(f);

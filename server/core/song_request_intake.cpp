@@ -1,6 +1,7 @@
 // Song requests from songdesk: "机名" asks whether the machine already has a
 // song queued, "点播歌名" queues one. Each is booked under the name its own
 // connection announced (SenderNames), never under another client's.
+#include "platform/files/files.h"
 #include "platform/text/text_ops.h"
 #include "server/core/hall_server.h"
 #include "server/core/service_intakes.h"
@@ -33,13 +34,16 @@ void take_requester_name(HallServer& s, const Text& name) {
 void take_song_request(HallServer& s, const Text& payload) {
   // Song name + "√" + dedication target + "√". Clients always send both
   // fields; a payload without them is dropped unanswered.
-  std::vector<Text> fields = text_split(payload, tick_separator());
+  std::vector<Text> fields = tick_list_pieces(payload);
   if (fields.size() < 2 || fields[0].empty()) return;
   const Text& song = fields[0];
   const Text& target = fields[1];
 
   ui::Window& w = s.win();
-  if (w.check("选择框1").ticked()) {
+  // The name becomes a file of the song folder (song_file_of): one with a
+  // folder part or a control byte could reach any ".mp3" on the machine,
+  // an unreviewed upload among them. It queues nothing.
+  if (!is_bare_name(song) || w.check("选择框1").ticked()) {
     reply_on_service(s, "不许点歌"_gbk);
     return;
   }

@@ -36,7 +36,7 @@ void answer_picture_request(HallServer& s, const Bytes& arrival) {
 void take_order(HallServer& s, const Bytes& arrival) {
   ui::EditBox& scratch = s.win().edit("编辑框19");
   scratch.set_text(Text::from_gbk(message_payload(arrival, 6)));
-  std::vector<Text> e = text_split(scratch.text(), tick_separator());
+  std::vector<Text> e = tick_list_pieces(scratch.text());
   // Nothing after the tag: nobody to announce.
   if (e.empty()) return;
   s.g.purchase_machine_name = e[0];

@@ -164,28 +164,11 @@ void show_list_popup(ui::Window& w, ui::ListView& list) {
   if (list.selected_row() >= 0) w.menu_popup("菜单", ui::mouse_x(), ui::mouse_y());
 }
 
-bool ends_in_mp3(const Text& name) {
-  const std::string& b = name.gbk();
-  return b.size() >= 4 && b.compare(b.size() - 4, 4, ".mp3") == 0;
-}
+bool ends_in_mp3(const Text& name) { return text_ends_with(name, Text::from_gbk(".mp3")); }
 
 }  // namespace
 
-bool is_bare_song_name(const Text& name) {
-  const std::string& b = name.gbk();
-  if (b.empty()) return false;
-  // Whole GBK characters only: a trail byte may look like "\".
-  for (size_t i = 0; i < b.size();) {
-    unsigned char c = static_cast<unsigned char>(b[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < b.size()) {
-      i += 2;
-      continue;
-    }
-    if (c == '\\' || c == '/' || c == ':') return false;
-    ++i;
-  }
-  return true;
-}
+bool is_bare_song_name(const Text& name) { return is_bare_name(name); }
 
 static void delete_local_songs(HallServer& s, ui::Window& w, const JobsRef& jobs) {
   ui::ListView& list = list_in_use(w);

@@ -20,7 +20,8 @@ void open_local_song_window(HallServer& s);
 // The window while it is open (tests act inside the modal window).
 std::shared_ptr<ui::Window> local_song_window();
 
-// A new file name that stays inside the song folder: no folder separator.
+// A new file name that stays inside the song folder: a bare name
+// (is_bare_name: no folder part, no control byte).
 bool is_bare_song_name(const Text& name);
 
 // Wires 超级按钮15 and the menu item of the console.

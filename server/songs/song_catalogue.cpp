@@ -14,13 +14,13 @@ namespace {
 // matched in any case.
 Text without_extension(const Text& name, const Text& ext) {
   long n = static_cast<long>(ext.size());
-  if (name.size() >= ext.size() && text_lower(text_right(name, n)) == ext)
+  if (text_ends_with(text_lower(name), ext))
     return text_left(name, static_cast<long>(name.size()) - n);
   return name;
 }
 
 Text with_backslash(Text folder) {
-  if (text_right(folder, 1) != "\\"_gbk) folder += "\\"_gbk;
+  if (!text_ends_with(folder, "\\"_gbk)) folder += "\\"_gbk;
   return folder;
 }
 

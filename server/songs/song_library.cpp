@@ -3,6 +3,8 @@
 // files and lists there and hand every write to the user-interface thread.
 // A newer job on a list supersedes an older one still running, whose late
 // writes are dropped, so two jobs never mix rows in one list.
+#include "server/songs/song_library.h"
+
 #include <atomic>
 #include <memory>
 #include <utility>
@@ -12,12 +14,12 @@
 #include "platform/events/program_life.h"
 #include "platform/events/thread_start.h"
 #include "platform/files/files.h"
+#include "platform/text/text_ops.h"
 #include "platform/ui/ui_thread.h"
 #include "platform/ui/window.h"
 #include "server/core/hall_server.h"
 #include "server/songs/id3v1_tag.h"
 #include "server/songs/song_applications_window.h"
-#include "server/songs/song_library.h"
 #include "server/songs/song_service.h"
 
 namespace hall {
@@ -93,17 +95,9 @@ void search_library_into(const WindowRef& w) {
 }  // namespace
 
 bool gbk_contains(const Text& hay, const Text& needle) {
-  const std::string& h = hay.gbk();
-  const std::string& n = needle.gbk();
-  if (n.empty()) return true;
-  // Only at character starts: the trail byte of one character and the lead
-  // byte of the next are no character of their own.
-  for (size_t i = 0; i + n.size() <= h.size();) {
-    if (h.compare(i, n.size(), n) == 0) return true;
-    unsigned char c = static_cast<unsigned char>(h[i]);
-    i += (c >= 0x81 && c <= 0xFE && i + 1 < h.size()) ? 2 : 1;
-  }
-  return false;
+  // text_find matches whole characters only: the trail byte of one
+  // character and the lead byte of the next are no character of their own.
+  return needle.empty() || text_find(hay, needle) != 0;
 }
 
 void scan_song_library(HallServer& s) { scan_library_into(s.console, library_folder()); }

@@ -57,8 +57,7 @@ bool idle_caption_shown(HallServer& s) {
 }
 
 Text song_folder_of(HallServer& s) {
-  const std::string& bytes = s.g.song_folder_path.gbk();
-  if (!bytes.empty() && bytes.back() == '\\') return s.g.song_folder_path;
+  if (text_ends_with(s.g.song_folder_path, Text::from_gbk("\\"))) return s.g.song_folder_path;
   return s.g.song_folder_path + Text::from_gbk("\\");
 }
 

@@ -22,7 +22,7 @@ const char* list_in_use(HallServer& s) {
 }
 
 Text with_backslash(Text folder) {
-  if (text_right(folder, 1) != "\\"_gbk) folder = folder + "\\"_gbk;
+  if (!text_ends_with(folder, "\\"_gbk)) folder = folder + "\\"_gbk;
   return folder;
 }
 
@@ -67,19 +67,7 @@ Text upload_folder(HallServer& s) {
 
 }  // namespace
 
-bool is_bare_file_name(const Text& name) {
-  const std::string& b = name.gbk();
-  for (size_t i = 0; i < b.size();) {
-    unsigned char c = static_cast<unsigned char>(b[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < b.size()) {  // a double-byte character
-      i += 2;
-      continue;
-    }
-    if (c == '\\' || c == '/') return false;
-    ++i;
-  }
-  return true;
-}
+bool is_bare_file_name(const Text& name) { return is_bare_name(name); }
 
 void echo_selected_title(HallServer& s, const char* list_name) {
   ui::ListView& list = s.win().list(list_name);
@@ -98,7 +86,7 @@ void rename_uploaded_song(HallServer& s) {
   int row = list.selected_row();
   Text old_name = list.cell(row, 0);
   // Byte for byte: ".MP3" is refused as well.
-  if (text_right(new_name, 4) != ".mp3"_gbk) {
+  if (!text_ends_with(new_name, ".mp3"_gbk)) {
     ui::message_box("修改失败!请不要修改扩展名!"_gbk, ui::kErrorBox, "修改失败!"_gbk);
     return;
   }

@@ -82,7 +82,7 @@ void search_uploads_into(const WindowRef& w, unsigned job) {
 // The folder the workers read; only this thread writes it.
 Text upload_folder(HallServer& s) {
   Text& p = s.g.upload_folder_path;
-  if (text_right(p, 1) != "\\"_gbk) p = p + "\\"_gbk;
+  if (!text_ends_with(p, "\\"_gbk)) p = p + "\\"_gbk;
   return p;
 }
 

@@ -21,8 +21,8 @@ void rename_uploaded_song(HallServer& s);
 void delete_uploaded_songs(HallServer& s);
 void move_uploads_to_library(HallServer& s);
 
-// A new file name the rename accepts: no folder part (no "\" or "/" as a
-// character of its own), so the file stays in the upload folder.
+// A new file name the rename accepts: a bare name (is_bare_name: no folder
+// part, no control byte), so the file stays in the upload folder.
 bool is_bare_file_name(const Text& name);
 
 void wire_uploaded_songs(HallServer& s);

@@ -1,5 +1,7 @@
 #include "server/voice/name_clips.h"
 
+#include "platform/text/text_ops.h"
+
 namespace hall {
 namespace {
 
@@ -20,10 +22,18 @@ Text clip_for_byte(char c) {
 
 ClipStep digit_clip(char d) { return {Text::from_gbk(std::string(1, d) + ".wav"), kClipWait}; }
 
+// One slot a byte; the bytes of a Chinese character are silent as a whole
+// (its trail byte may look like a letter: 0x61 'a' in D2 61).
 NameClips by_byte(const Text& name) {
   if (name.empty()) return std::nullopt;
   std::vector<ClipStep> out;
-  for (char c : name.gbk()) out.push_back({clip_for_byte(c), kClipWait});
+  const std::string& b = name.gbk();
+  for (size_t i = 0; i < b.size();) {
+    size_t n = gbk_char_size(b, i);
+    for (size_t k = 0; k < n; ++k)
+      out.push_back({n == 1 ? clip_for_byte(b[i]) : Text{}, kClipWait});
+    i += n;
+  }
   return out;
 }
 
@@ -71,9 +81,15 @@ NameClips zone_and_number(const Text& name) {
 }  // namespace
 
 Text name_digits(const Text& name) {
+  // Digits that stand alone: the four-byte characters of GB18030 hold
+  // bytes 30-39 too.
   std::string out;
-  for (char c : name.gbk())
-    if (is_digit(c)) out += c;
+  const std::string& b = name.gbk();
+  for (size_t i = 0; i < b.size();) {
+    size_t n = gbk_char_size(b, i);
+    if (n == 1 && is_digit(b[i])) out += b[i];
+    i += n;
+  }
   return Text::from_gbk(out);
 }
 

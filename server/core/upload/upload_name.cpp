@@ -2,19 +2,13 @@
 
 #include <string>
 
+#include "platform/files/files.h"
 #include "platform/text/text_ops.h"
 
 namespace hall {
 
 bool is_bare_upload_name(const Text& name) {
-  if (name.empty() || name.size() > kMaxUploadNameBytes) return false;
-  if (name.gbk() == "." || name.gbk() == "..") return false;
-  // In UTF-8 no multibyte character holds an ASCII byte, so every byte
-  // below is a whole character of the name the file layer will use.
-  for (unsigned char c : name.to_utf8()) {
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') return false;
-  }
-  return true;
+  return name.size() <= kMaxUploadNameBytes && is_bare_name(name);
 }
 
 Text upload_path(const Text& upload_folder, const Text& name) {

@@ -190,6 +190,19 @@ TEST_F(ProductWindowTest, BrowsingTakesTheChosenFileAndShowsIt) {
   EXPECT_EQ(products().back(), "冰红茶|饮料|2|瓶|cola.jpg");
 }
 
+// The picture's file name follows the last "\\" that is a character of its
+// own: the trail byte 5C of 誠 is not one.
+TEST_F(ProductWindowTest, PictureNameKeepsACharacterEndingIn5C) {
+  Text path = put_picture("真誠.jpg");
+  toolbar(7);
+  dialogs->choose_next({path});
+  click("按钮1");
+  EXPECT_EQ(pw().edit("编辑框3").text(), path);
+  fill("冰红茶", "2", 0, 1, path.to_utf8().c_str());
+  click("按钮3");
+  EXPECT_EQ(products().back(), "冰红茶|饮料|2|瓶|真誠.jpg");
+}
+
 TEST_F(ProductWindowTest, DeletingRemovesTheFirstRecordOfTheName) {
   select("薯片");
   drive::right_click_row(pw().list("超级列表框1"), pw().list("超级列表框1").selected_row());

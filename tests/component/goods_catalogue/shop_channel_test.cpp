@@ -6,6 +6,7 @@
 #include "platform/ui/image.h"
 #include "server/goods/goods_service.h"
 #include "server/goods/order_lines.h"
+#include "server/goods/order_list.h"
 #include "shared/tick_list.h"
 #include "tests/component/goods_catalogue/goods_fixture.h"
 
@@ -83,6 +84,20 @@ TEST_F(ShopChannel, OrderSetsTheMachineAndIsAnnouncedWithoutReply) {
   EXPECT_EQ(server().g.purchase_machine_name, "A07"_gbk);
   EXPECT_EQ(win().edit("编辑框19").text(), "A07√可乐√2√A07√薯片√1"_gbk);
   EXPECT_NE(heard().find("clip"), std::string::npos) << heard();
+}
+
+// Names whose bytes hold "√" (A1 CC) across two characters (小太阳, 选题,
+// 病态) or end in 5C (真誠): every element of the order is read whole.
+TEST_F(ShopChannel, OrderOfHardNamesIsSplitOnlyAtWholeTicks) {
+  auto c = shop_client();
+  EXPECT_EQ(ask(*c, "购买√小太阳√选题√2√病态√真誠√1", 300), kNoAnswer);
+  EXPECT_EQ(server().g.purchase_machine_name, "小太阳"_gbk);
+  ui::ListView& orders = win().list("超级列表框7");
+  ASSERT_EQ(orders.row_count(), 2);
+  EXPECT_EQ(orders.cell(0, kOrderMachine), "小太阳"_gbk);
+  EXPECT_EQ(orders.cell(0, kOrderProduct), "选题"_gbk);
+  EXPECT_EQ(orders.cell(1, kOrderMachine), "病态"_gbk);
+  EXPECT_EQ(orders.cell(1, kOrderProduct), "真誠"_gbk);
 }
 
 TEST_F(ShopChannel, OrderOfTwoElementsIsStillAnnounced) {

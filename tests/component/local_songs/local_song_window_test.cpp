@@ -203,6 +203,44 @@ TEST_F(LocalSongs, RenameOnTheFullListChangesTheRowAndRefreshes) {
   });
 }
 
+// A change of letter case only is a rename (the any-case lookup of the new
+// name finds the file itself). Files whose names on disk are GBK read as
+// GB18030: listed with their tags, renamed (to a UTF-8 name) and deleted.
+TEST_F(LocalSongs, CaseOnlyRenameAndGbkNamedFiles) {
+  put_song("abc.mp3", "AAA");
+  put_song(("真誠.mp3"_gbk).gbk(), tagged_song(("邓丽君"_gbk).gbk(), "Album"));
+  put_song(("謀略.mp3"_gbk).gbk(), "GBK");
+  start();
+  inside([&](ui::Window& w) {
+    ui::ListView& list = w.list("超级列表框4");
+    EXPECT_EQ(rows(w, "超级列表框4"), (Rows{{"abc.mp3"_gbk, {}, {}},
+                                            {"真誠.mp3"_gbk, "邓丽君"_gbk, "Album"_gbk},
+                                            {"謀略.mp3"_gbk, {}, {}}}));
+    ui::drive::click_row(list, 0);
+    w.edit("编辑框10").set_text("ABC.mp3"_gbk);
+    ui::drive::click(w.button("超级按钮16"));
+    EXPECT_EQ(dialogs->last().text, "文件名修改成功!"_gbk);
+    EXPECT_FALSE(exists("abc.mp3"));
+    EXPECT_EQ(read_file(songs() / "ABC.mp3"), "AAA");
+
+    ui::drive::click_row(list, 1);
+    EXPECT_EQ(w.edit("编辑框10").text(), "真誠.mp3"_gbk);
+    w.edit("编辑框10").set_text("真诚.mp3"_gbk);
+    ui::drive::click(w.button("超级按钮16"));
+    EXPECT_EQ(dialogs->last().text, "文件名修改成功!"_gbk);
+    EXPECT_FALSE(exists(("真誠.mp3"_gbk).gbk()));
+    EXPECT_TRUE(exists("真诚.mp3"));
+
+    ui::drive::click_row(list, 2);
+    dialogs->answer_next(ui::kYes);
+    ui::drive::click(w.button("删除歌"));
+    EXPECT_FALSE(exists(("謀略.mp3"_gbk).gbk()));
+    EXPECT_EQ(rows(w, "超级列表框4"),
+              (Rows{{"ABC.mp3"_gbk, {}, {}}, {"真诚.mp3"_gbk, "邓丽君"_gbk, "Album"_gbk}}));
+    EXPECT_EQ(catalogue(), "√ABC√真诚"_gbk);
+  });
+}
+
 TEST_F(LocalSongs, ChangesOnSearchResultsRescanTheHiddenFullList) {
   put_song("歌一.mp3", tagged_song("Singer", "Album"));
   put_song("歌二.mp3", tagged_song("Other", "Disc"));

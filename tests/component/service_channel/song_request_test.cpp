@@ -84,6 +84,49 @@ TEST_F(SongRequests, PlayListStartsWithTheConsoleRow) {
   EXPECT_EQ(ask(*c, "播放列表"), "播放列表√服务器号机点播的→“开场曲”√A01号机点播的→“月亮”");
 }
 
+// "√" is A1 CC. In 小太阳 (D0 A1 | CC AB), 小甜甜, 选题 and 病态 those bytes
+// straddle two characters; 真誠 and 謀略 hold 5C, the byte of "\\", as a
+// trail byte. The request's fields are split at whole ticks only.
+TEST_F(SongRequests, HardTitlesAndTargetsAreQueuedWhole) {
+  const char* const titles[] = {"小太阳", "小甜甜", "选题", "病态", "真誠", "謀略"};
+  start();
+  auto c = client();
+  ASSERT_EQ(ask(*c, "机名选题"), "没有点过");
+  for (const char* t : titles) {
+    SCOPED_TRACE(t);
+    ASSERT_EQ(ask(*c, (std::string("点播歌名") + t + "√" + t + "√").c_str()), "点播成功");
+  }
+  ASSERT_EQ(win().list("超级列表框1").row_count(), 6);
+  std::string play_list = "播放列表";
+  for (int row = 0; row < 6; ++row) {
+    EXPECT_EQ(cell("超级列表框1", row, 0), "选题");
+    EXPECT_EQ(cell("超级列表框1", row, 1), titles[row]);
+    EXPECT_EQ(cell("超级列表框1", row, 4), titles[row]);
+    play_list += std::string("√选题号机点播的→“") + titles[row] + "”";
+  }
+  EXPECT_EQ(ask(*c, "播放列表"), play_list);
+  EXPECT_EQ(ask(*c, "机名选题"), "点过歌曲");
+}
+
+// A song name names a file of the song folder only: one with a folder part
+// or a control byte is refused like any request while requests are off.
+TEST_F(SongRequests, NameWithAFolderPartOrAControlByteIsRefused) {
+  start();
+  auto c = client();
+  ASSERT_EQ(ask(*c, "机名A01"), "没有点过");
+  for (const char* name :
+       {"..\\上传歌曲\\unreviewed", "../x", "x/y", "C:x", "\\x", "..", ".", "a\tb",
+        "a\x1f"
+        "b"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ask(*c, (std::string("点播歌名") + name + "√√").c_str()), "不许点歌");
+  }
+  EXPECT_EQ(win().list("超级列表框1").row_count(), 0);
+  // Dots inside a name are no folder part.
+  EXPECT_EQ(ask(*c, "点播歌名Wait...√√"), "点播成功");
+  EXPECT_EQ(cell("超级列表框1", 0, 1), "Wait...");
+}
+
 TEST_F(SongRequests, MalformedRequestIsDroppedUnanswered) {
   start();
   auto c = client();

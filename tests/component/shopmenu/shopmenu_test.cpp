@@ -95,6 +95,18 @@ TEST_F(ShopMenuTest, TheCatalogueFillsTheListFourElementsARow) {
   EXPECT_EQ(menu->win().edit("编辑框3").text(), menu->product_list_payload);
 }
 
+// 小太阳, 选题 and 病态 hold the bytes of "√" (A1 CC) across two characters;
+// 真誠 ends in 5C. The catalogue is split at whole ticks only.
+TEST_F(ShopMenuTest, HardNamesMakeWholeRows) {
+  send("列表"_gbk + tick_list_write({"小太阳"_gbk, "3"_gbk, "瓶"_gbk, "选题"_gbk,  //
+                                     "真誠"_gbk, "1"_gbk, "个"_gbk, "病态"_gbk}));
+  ASSERT_TRUE(pump_until(
+      [&] { return products().row_count() == 2 && products().cell(1, 3) == "病态"_gbk; }));
+  EXPECT_EQ(rows(products(), 4),
+            (std::vector<std::vector<Text>>{{"小太阳"_gbk, "3"_gbk, "瓶"_gbk, "选题"_gbk},
+                                            {"真誠"_gbk, "1"_gbk, "个"_gbk, "病态"_gbk}}));
+}
+
 TEST_F(ShopMenuTest, EmptyOrShortCataloguesGiveOnlyWholeRows) {
   struct Case {
     Text list;

@@ -286,6 +286,55 @@ TEST_F(SongDeskTest, SongApplication) {
   EXPECT_EQ(dialogs->last().title, "成功"_gbk);
 }
 
+// Real titles: in 小太阳 (D0 A1 | CC AB), 小甜甜, 选题 and 病态 the bytes A1 CC
+// of "√" straddle two characters; 誠 (D5 5C) and 謀 (D6 5C) end in the byte
+// of "\\". Every "√" list of songdesk takes "√" only at a character boundary.
+const char* const kHardTitles[] = {"小太阳", "小甜甜", "选题", "病态", "真誠", "謀略"};
+
+std::string tick_list_of(std::initializer_list<const char*> titles) {
+  std::string list;
+  for (const char* t : titles) list += std::string("√") + t;
+  return list;
+}
+
+TEST_F(SongDeskTest, HardTitlesMakeOneRowEachInEveryList) {
+  std::string songs;
+  for (const char* t : kHardTitles) songs += std::string("√") + t;
+  start_with(songs.c_str(), "00", "√小太阳√病态");
+  std::vector<Text> want;
+  for (const char* t : kHardTitles) want.push_back(Text::from_utf8(t));
+  EXPECT_EQ(rows("超级列表框1"), want);
+  EXPECT_EQ(w().label("透明标签4").text(), "服务器共有6首歌曲."_gbk);
+  // The dedication targets (the client list).
+  ui::ComboBox& targets = w().combo("组合框1");
+  ASSERT_EQ(targets.count(), 3);
+  EXPECT_EQ(targets.item_text(1), "小太阳"_gbk);
+  EXPECT_EQ(targets.item_text(2), "病态"_gbk);
+
+  // A search finds whole characters: 鹛 (CC F0) is the tail of 甜 and the
+  // head of the next 甜, 嬲 (E6 D5) the tail of 真 and the head of 誠.
+  search("鹛");
+  EXPECT_EQ(rows("超级列表框2"), texts({}));
+  search("嬲");
+  EXPECT_EQ(rows("超级列表框2"), texts({}));
+  search("太阳");
+  EXPECT_EQ(rows("超级列表框2"), texts({"小太阳"}));
+
+  // The request sends the whole title and the whole target.
+  drive::click_row(w().list("超级列表框2"), 0);
+  drive::choose(w().combo("组合框1"), 2);
+  drive::click(w().button("超级按钮8"));
+  ASSERT_TRUE(pump_until([&] { return last_sent() == "机名"_gbk + local_host_name(); }));
+  arrive("没有点过"_gbk);
+  EXPECT_EQ(last_sent(), "点播歌名小太阳√病态√"_gbk);
+
+  // The play list.
+  arrive("播放列表"_gbk +
+         Text::from_utf8(tick_list_of({"小甜甜号机点播的→“选题”", "A02号机点播的→“謀略”"})));
+  EXPECT_EQ(rows("超级列表框3"), texts({"小甜甜号机点播的→“选题”", "A02号机点播的→“謀略”"}));
+  EXPECT_EQ(w().label("透明标签6").text(), "目前有2位顾客在点播歌曲!"_gbk);
+}
+
 // The upload page against a scripted upload service.
 class SongUploadTest : public SongDeskTest {
  protected:
@@ -408,6 +457,24 @@ TEST_F(SongUploadTest, PathWithoutBackslashIsTheName) {
   w().edit("编辑框6").set_text(path);
   desk->start_upload();
   EXPECT_EQ(desk->upload_file_name, path);
+}
+
+// The file name is what follows the last "\\" that is a character of its
+// own: the trail byte 5C of 誠 and 謀 is not one.
+TEST_F(SongUploadTest, NameAfterTheLastBackslashKeepsWholeCharacters) {
+  for (const char* name : {"真誠.mp3", "謀略.mp3", "小太阳.mp3"}) {
+    SCOPED_TRACE(name);
+    choose(make_file(name, 10));
+    size_t sent = service.received().size();
+    drive::click(w().button("超级按钮7"));
+    ASSERT_TRUE(pump_until(
+        [&] { return service.received().size() > sent && last_sent() == "能上传不"_gbk; }));
+    EXPECT_EQ(desk->upload_file_name, Text::from_utf8(name));
+    arrive("可以上传"_gbk);
+    EXPECT_EQ(last_sent(), "是否存在"_gbk + Text::from_utf8(name));
+    arrive("歌名存在"_gbk);
+    dialogs->clear();
+  }
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
 // Message boxes and file dialogs through the scripted service, and the
 // tray icon with its fallback where no system tray exists.
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <string>
 #include <vector>
 
 #include "platform/events/dispatch.h"
-#include <QAbstractButton>
-#include <QMessageBox>
-
+#include "platform/files/files.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/message_box_buttons.h"
+#include "platform/ui/path_text.h"
 #include "tests/component/ui/ui_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace hall::ui::testing {
 namespace {
@@ -59,6 +61,31 @@ TEST_F(UiTest, FileDialogControlKeepsItsNameAfterACancel) {
   EXPECT_EQ(dialogs.file_requests()[0].filter, "音乐文件|*.mp3"_gbk);
   EXPECT_EQ(dialogs.file_requests()[0].folder, "C:\\hall\\pic"_gbk);
   EXPECT_FALSE(fd.visible());
+}
+
+// Qt reads a name on disk that is not UTF-8 as replacement characters (and
+// the 5C of 誠 as a backslash); the path a file dialog gives back is found
+// again on disk and read as the file layer reads it (GB18030).
+TEST(DialogPaths, GbkNamesOnDiskComeBackAsTheFileLayerReadsThem) {
+  hall::testing::TempDir dir;
+  const std::string folder = ("誠品"_gbk).gbk();
+  const std::string name = ("真誠.mp3"_gbk).gbk();
+  hall::testing::write_file(dir.path() / folder / name, "Z");
+  hall::testing::write_file(dir.path() / folder / "七里香.mp3", "Q");
+  std::string raw = (dir.path() / folder / name).string();
+  QString from_qt = QFile::decodeName(QByteArray(raw.data(), qsizetype(raw.size())));
+  ASSERT_TRUE(from_qt.contains(QChar(0xFFFD)));
+  std::string windows_form = Text::from_utf8(dir.path().string()).gbk();
+  for (char& c : windows_form)
+    if (c == '/') c = '\\';
+  Text root = Text::from_gbk(windows_form);
+  Text got = system_path(from_qt);
+  EXPECT_EQ(got, root + "\\誠品\\真誠.mp3"_gbk);
+  EXPECT_EQ(file_read_all(got), "Z");
+  std::string plain = (dir.path() / folder / "七里香.mp3").string();
+  EXPECT_EQ(file_read_all(
+                system_path(QFile::decodeName(QByteArray(plain.data(), qsizetype(plain.size()))))),
+            "Q");
 }
 
 TEST_F(UiTest, MultiFileDialogReturnsPathsInOrder) {

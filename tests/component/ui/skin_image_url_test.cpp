@@ -71,6 +71,12 @@ TEST(OpenUrl, QueryBytesArePercentEncodedAsGbk) {
   EXPECT_EQ(encode_url(url),
             "http://mp3.baidu.com/m?f=ms&tn=baidump3&ct=134217728&lf=&rn=&word=%C6%DF%C0%EF%CF%E3&lm=-1");
   EXPECT_EQ(encode_url("http://h/a b"_gbk), "http://h/a%20b");
+  // Every byte of a character is escaped: 誡 is D5 5D ("]"), 謀 D6 5C ("\\"),
+  // and D2 61 a character whose trail byte looks like "a".
+  EXPECT_EQ(encode_url("http://h/?w="_gbk + "誡謀"_gbk +
+                       Text::from_gbk("\xD2\x61"
+                                      "a")),
+            "http://h/?w=%D5%5D%D6%5C%D2%61a");
   std::string opened;
   set_url_opener([&](const std::string& u) { opened = u; return true; });
   EXPECT_TRUE(open_url("http://h/?word="_gbk + "歌"_gbk));

@@ -48,6 +48,8 @@ class UploadedSongs : public ConsoleTest {
   // Selects page 5 from another page and waits for its scan to finish.
   void open_page() {
     win().tabs("高级选择夹1").set_current_page(0);
+    // The count of an earlier scan must not pass for this one's.
+    win().label("透明标签8").set_text(Text());
     drive::select_tab(win().tabs("高级选择夹1"), 5);
     ASSERT_TRUE(wait_for([&] { return label("透明标签8") != "用户上传歌曲管理"_gbk && !label("透明标签8").empty(); }));
     settle(30);
@@ -166,6 +168,59 @@ TEST_F(UploadedSongs, RenameAcceptsOnlyANewMp3NameInTheSameFolder) {
     }
   }
   EXPECT_FALSE(fs::exists(path() / "新歌.mp3"));
+}
+
+// The any-case lookup of the new name finds the file itself: a change of
+// letter case only is a rename like any other.
+TEST_F(UploadedSongs, RenameToTheSameNameInOtherLetterCase) {
+  put_upload("abc.mp3", "old");
+  put_upload("other.mp3", "other");
+  start();
+  open_page();
+  drive::click_row(full(), 0);
+  win().edit("编辑框10").set_text("ABC.mp3"_gbk);
+  drive::click(win().button("超级按钮16"));
+  EXPECT_EQ(dialogs->last().text, "文件名修改成功!"_gbk);
+  EXPECT_EQ(full().cell(0, 0), "ABC.mp3"_gbk);
+  EXPECT_FALSE(has_upload("abc.mp3"));
+  EXPECT_EQ(read_file(uploads() / "ABC.mp3"), "old");
+  // Another file's name in other letter case is still refused.
+  drive::click_row(full(), 0);
+  win().edit("编辑框10").set_text("OTHER.mp3"_gbk);
+  drive::click(win().button("超级按钮16"));
+  EXPECT_EQ(dialogs->last().text, "文件名修改失败!"_gbk);
+  EXPECT_EQ(read_file(uploads() / "ABC.mp3"), "old");
+  EXPECT_EQ(read_file(uploads() / "other.mp3"), "other");
+}
+
+// Names left in GBK on disk (unzip of a Windows archive) read as GB18030:
+// listed, searched, renamed (the new name is written in UTF-8) and deleted.
+TEST_F(UploadedSongs, GbkNamedUploadsAreListedRenamedAndDeleted) {
+  const std::string gbk_name = ("真誠.mp3"_gbk).gbk();
+  put_upload(gbk_name, "gbk");
+  put_upload(("謀略.mp3"_gbk).gbk(), "second");
+  start();
+  open_page();
+  EXPECT_EQ(titles(full()), (std::vector<Text>{"真誠.mp3"_gbk, "謀略.mp3"_gbk}));
+  search("誠"_gbk);
+  EXPECT_EQ(titles(results()), std::vector<Text>{"真誠.mp3"_gbk});
+  open_page();
+
+  drive::click_row(full(), 0);
+  win().edit("编辑框10").set_text("真诚.mp3"_gbk);
+  drive::click(win().button("超级按钮16"));
+  EXPECT_EQ(dialogs->last().text, "文件名修改成功!"_gbk);
+  EXPECT_FALSE(has_upload(gbk_name));
+  EXPECT_EQ(read_file(uploads() / "真诚.mp3"), "gbk");
+
+  open_page();
+  int row = full().find_row("謀略.mp3"_gbk, 0);
+  ASSERT_GE(row, 0);
+  drive::click_row(full(), row);
+  dialogs->answer_next(ui::kYes);
+  drive::click(win().button("超级按钮17"));
+  EXPECT_EQ(titles(full()), std::vector<Text>{"真诚.mp3"_gbk});
+  EXPECT_FALSE(has_upload(("謀略.mp3"_gbk).gbk()));
 }
 
 TEST_F(UploadedSongs, SelectingARowEchoesItsTitle) {
@@ -315,6 +370,9 @@ TEST_F(UploadedSongs, ASupersededScanOrAGoneWindowTakesNoLateRows) {
 
 TEST(UploadNames, BareFileNames) {
   EXPECT_TRUE(is_bare_file_name("新歌.mp3"_gbk));
+  EXPECT_TRUE(is_bare_file_name("真誠.mp3"_gbk));
+  EXPECT_FALSE(is_bare_file_name("a:b.mp3"_gbk));
+  EXPECT_FALSE(is_bare_file_name("a\tb.mp3"_gbk));
   EXPECT_TRUE(is_bare_file_name(Text::from_gbk("\xB0\x5C.mp3")));  // trail byte 0x5C is part of a character
   EXPECT_FALSE(is_bare_file_name("a\\b.mp3"_gbk));
   EXPECT_FALSE(is_bare_file_name("a/b.mp3"_gbk));

@@ -94,6 +94,96 @@ TEST_F(FilesTest, NumberedOpenFiles) {
   EXPECT_EQ(read_file(dir.path() / "out.txt"), "\xA1\xCC" "a");
 }
 
+// A case-only rename: the any-case lookup of the new name finds the file
+// itself, which is then renamed as written; another file is never replaced.
+TEST_F(FilesTest, RenameToOtherLetterCaseOnly) {
+  write_file(dir.path() / "abc.mp3", "A");
+  write_file(dir.path() / "other.mp3", "O");
+  EXPECT_TRUE(file_rename(at("\\abc.mp3"), at("\\ABC.mp3")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "abc.mp3"));
+  EXPECT_EQ(read_file(dir.path() / "ABC.mp3"), "A");
+  EXPECT_FALSE(file_rename(at("\\ABC.mp3"), at("\\ABC.mp3")));  // nothing to change
+  EXPECT_FALSE(file_rename(at("\\ABC.mp3"), at("\\Other.mp3")));
+  EXPECT_EQ(read_file(dir.path() / "other.mp3"), "O");
+  EXPECT_TRUE(file_rename(at("\\abc.MP3"), at("\\Abc.mp3")));  // the source found in any case too
+  EXPECT_EQ(read_file(dir.path() / "Abc.mp3"), "A");
+}
+
+// Names left in GBK on disk (unzip of a Windows archive) read as GB18030.
+TEST_F(FilesTest, GbkNamesOnDiskAreFilesLikeAnyOther) {
+  const std::string zhencheng = ("真誠.mp3"_gbk).gbk();  // D5 E6 D5 5C: a 5C trail byte
+  const std::string sun = ("ABC小太阳.mp3"_gbk).gbk();
+  ASSERT_FALSE(is_valid_utf8(zhencheng));
+  write_file(dir.path() / "歌曲" / zhencheng, "Z");
+  write_file(dir.path() / "歌曲" / sun, "S");
+  write_file(dir.path() / "歌曲" / "月亮.mp3", "M");
+  EXPECT_EQ(file_find(at("\\歌曲\\*.MP3")), "ABC小太阳.mp3"_gbk);
+  EXPECT_EQ(file_find_next(), "月亮.mp3"_gbk);
+  EXPECT_EQ(file_find_next(), "真誠.mp3"_gbk);
+  EXPECT_EQ(file_find_next(), Text{});
+  file_find_end();
+
+  EXPECT_TRUE(file_exists(at("\\歌曲\\真誠.mp3")));
+  EXPECT_EQ(file_read_all(at("\\歌曲\\真誠.mp3")), "Z");
+  EXPECT_EQ(file_read_all(at("\\歌曲\\abc小太阳.MP3")), "S");  // any ASCII case
+  EXPECT_EQ(file_size(at("\\歌曲\\真誠.mp3")), 1);
+  EXPECT_EQ(text_from_native((dir.path() / "歌曲" / zhencheng).string()),
+            root + "/歌曲/真誠.mp3"_gbk);
+
+  // A rename writes the new name in UTF-8, a case-only one too.
+  EXPECT_TRUE(file_rename(at("\\歌曲\\真誠.mp3"), at("\\歌曲\\真诚.mp3")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "歌曲" / zhencheng));
+  EXPECT_EQ(read_file(dir.path() / "歌曲" / "真诚.mp3"), "Z");
+  EXPECT_TRUE(file_rename(at("\\歌曲\\ABC小太阳.mp3"), at("\\歌曲\\abc小太阳.mp3")));
+  EXPECT_EQ(read_file(dir.path() / "歌曲" / "abc小太阳.mp3"), "S");
+
+  write_file(dir.path() / "歌曲" / zhencheng, "Z2");
+  EXPECT_TRUE(file_copy(at("\\歌曲\\真誠.mp3"), at("\\copy.mp3")));
+  EXPECT_EQ(read_file(dir.path() / "copy.mp3"), "Z2");
+  EXPECT_TRUE(file_move(at("\\copy.mp3"), at("\\歌曲\\謀略.mp3")));
+  EXPECT_EQ(read_file(dir.path() / "歌曲" / "謀略.mp3"), "Z2");  // written in UTF-8
+  EXPECT_TRUE(file_delete(at("\\歌曲\\真誠.mp3")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "歌曲" / zhencheng));
+
+  // A folder named in GBK.
+  const std::string folder = ("誠品"_gbk).gbk();
+  write_file(dir.path() / folder / "a.mp3", "F");
+  EXPECT_TRUE(folder_exists(at("\\誠品")));
+  EXPECT_EQ(file_read_all(at("\\誠品\\a.mp3")), "F");
+  EXPECT_EQ(file_find(at("\\誠品\\*.mp3")), "a.mp3"_gbk);
+  file_find_end();
+}
+
+TEST(BareNames, OnlyNamesInsideTheFolder) {
+  struct Case {
+    std::string gbk;
+    bool bare;
+  };
+  const std::vector<Case> cases = {
+      {"song.mp3", true},
+      {("真誠"_gbk).gbk(), true},  // D5 5C: the 5C is part of a character
+      {("謀略.mp3"_gbk).gbk(), true},
+      {("小太阳"_gbk).gbk(), true},
+      {"Wait...", true},
+      {"..mp3", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"..\\x", false},
+      {"../x", false},
+      {"a\\b", false},
+      {"a/b", false},
+      {"C:x", false},
+      {"a\tb", false},
+      {"a\nb", false},
+      {"a\x7f", false},
+      {std::string("a\0b", 3), false},
+      {"\xD5\x0A", false},  // a lead byte without its trail, then a line feed
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(is_bare_name(Text::from_gbk(c.gbk)), c.bare) << Text::from_gbk(c.gbk);
+}
+
 TEST(ProgramDir, OverridableAndWithoutTrailingSeparator) {
   Text real = program_dir();
   ASSERT_FALSE(real.empty());

@@ -33,6 +33,12 @@ TEST_F(IniTest, NamesMatchInAnyCaseAndValuesStayAsWritten) {
   EXPECT_EQ(ini_read(file, "bt"_gbk, "bt"_gbk), "网吧 标题"_gbk);
 }
 
+// 誡 is D5 5D: its trail byte is the byte of "]".
+TEST_F(IniTest, SectionNameEndsAtAWholeClosingBracket) {
+  write_file(dir.file("config.ini"), "[" + "誡律"_gbk.gbk() + "]\nk=v\n");
+  EXPECT_EQ(ini_read(file, "誡律"_gbk, "k"_gbk), "v"_gbk);
+}
+
 TEST_F(IniTest, WriteChangesOnlyThatLine) {
   const std::string before = "; keep me\n[shengyin]\ndt=50\nhj=40\n\n[config]\nport=8899\n";
   write_file(dir.file("config.ini"), before);

@@ -83,6 +83,22 @@ TEST(ComposeNameClips, OverlongNamesHaveNothingToSay) {
     EXPECT_FALSE(compose_name_clips(too_long, s));
 }
 
+// D2 61 is a character whose trail byte looks like 'a'; 81 30 81 30 a
+// four-byte character of GB18030 whose bytes 2 and 4 look like '0'.
+TEST(ComposeNameClips, BytesOfAChineseCharacterAreNeverSpoken) {
+  EXPECT_EQ(said(compose_name_clips(Text::from_gbk("\xD2\x61"
+                                                   "b1"),
+                                    AnnouncementScheme::by_byte)),
+            "_ _ b 1");
+  EXPECT_EQ(said(compose_name_clips(Text::from_gbk("\x81\x30\x81\x30"
+                                                   "7"),
+                                    AnnouncementScheme::by_byte)),
+            "_ _ _ _ 7");
+  EXPECT_EQ(name_digits(Text::from_gbk("\x81\x30\x81\x30"
+                                       "7")),
+            "7"_gbk);
+}
+
 TEST(NameDigits, KeepsDigitBytesInOrder) {
   EXPECT_EQ(name_digits("kl132"_gbk), "132"_gbk);
   EXPECT_EQ(name_digits("PC-05"_gbk), "05"_gbk);

@@ -48,5 +48,21 @@ TEST(TickList, DedicationComboKeepsTheEmptyFirstItem) {
   EXPECT_EQ(items[2], "pc2"_gbk);
 }
 
+// "√" is A1 CC: in 小太阳 (D0 A1 | CC AB), 小甜甜, 选题 and 病态 those bytes
+// straddle two characters, and no reader may take them for a separator.
+TEST(TickList, HardTitlesReadBackWhole) {
+  const std::vector<Text> titles = {"小太阳"_gbk, "小甜甜"_gbk, "选题"_gbk,
+                                    "病态"_gbk,   "真誠"_gbk,   "謀略"_gbk};
+  Text list = tick_list_write(titles);
+  EXPECT_EQ(tick_list_read(list), titles);
+  std::vector<Text> pieces = tick_list_pieces(list);
+  ASSERT_EQ(pieces.size(), titles.size() + 1);
+  EXPECT_EQ(pieces[0], Text{});
+  // A song request's fields: name, target and the empty tail.
+  EXPECT_EQ(tick_list_pieces("小太阳√病态√"_gbk),
+            (std::vector<Text>{"小太阳"_gbk, "病态"_gbk, Text{}}));
+  EXPECT_EQ(tick_list_pieces("小太阳√√"_gbk), (std::vector<Text>{"小太阳"_gbk, Text{}, Text{}}));
+}
+
 }  // namespace
 }  // namespace hall
