@@ -21,7 +21,7 @@ Text clip_for_byte(char c) {
 ClipStep digit_clip(char d) { return {Text::from_gbk(std::string(1, d) + ".wav"), kClipWait}; }
 
 NameClips by_byte(const Text& name) {
-  if (name.empty()) return std::nullopt;
+  if (name.empty() || name.size() > kMaxSpokenNameBytes) return std::nullopt;
   std::vector<ClipStep> out;
   for (char c : name.gbk()) out.push_back({clip_for_byte(c), kClipWait});
   return out;
@@ -78,7 +78,6 @@ Text name_digits(const Text& name) {
 }
 
 NameClips compose_name_clips(const Text& name, AnnouncementScheme scheme) {
-  if (name.size() > kMaxSpokenNameBytes) return std::nullopt;
   switch (scheme) {
     case AnnouncementScheme::by_byte: return by_byte(name);
     case AnnouncementScheme::as_number: return as_number(name);
