@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSystemTrayIcon>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -163,6 +164,36 @@ TEST_F(Shell, ClosingHidesIntoTheTrayWithoutTipAndServesOn) {
   EXPECT_EQ(win().tray_tip(), "Quivelt大厅语音系统-2.0"_gbk);
   EXPECT_TRUE(win().tray_icon_shown());
   EXPECT_FALSE(program_ended);
+}
+
+// Without its picture the tray icon would show nothing (or not exist) and
+// a console closed into it could only be killed.
+TEST_F(Shell, WithoutItsIconFileTheConsoleStillGoesToAVisibleTrayIcon) {
+  const std::filesystem::path icon = path() / "icons" / "hallserver.png";
+  for (bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "missing" : "no picture");
+    std::filesystem::remove(icon);
+    if (!missing) std::ofstream(icon, std::ios::binary) << "not a picture";
+    drive::close(win());
+    drive::settle();
+    ASSERT_TRUE(win().tray_icon_shown());
+    auto* tray = win().qt_widget()->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_FALSE(tray->icon().isNull());
+    // No system tray offscreen: the console stays on the task bar.
+    EXPECT_TRUE(win().visible());
+    EXPECT_FALSE(program_ended);
+    drive::tray(win(), ui::kTrayDoubleClick);
+    drive::settle();
+    EXPECT_EQ(win().window_state(), ui::kNormal);
+
+    drive::minimise(win());
+    drive::settle();
+    EXPECT_TRUE(win().tray_icon_shown());
+    EXPECT_TRUE(win().visible());
+    drive::tray(win(), ui::kTrayDoubleClick);
+    drive::settle();
+  }
 }
 
 TEST_F(Shell, MinimisingHidesIntoTheTrayWithTheTip) {
