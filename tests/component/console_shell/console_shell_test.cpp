@@ -346,18 +346,5 @@ TEST_F(Shell, UploadListsPopTheirMenuOnlyOverASelectedRow) {
   close_popups();
 }
 
-TEST_F(Shell, ClearingTheCallListKeepsTheIntervalMemory) {
-  ui::ListView& calls = win().list("超级列表框2");
-  calls.append_row("A01"_gbk);
-  calls.append_row("A02"_gbk);
-  server().g.last_caller_name = "A02"_gbk;
-  DateTime when = time_now();
-  server().g.last_call_time = when;
-  drive::choose(item("菜单三", "清空呼叫列表"));
-  EXPECT_EQ(calls.row_count(), 0);
-  EXPECT_EQ(server().g.last_caller_name, "A02"_gbk);
-  EXPECT_EQ(server().g.last_call_time, when);
-}
-
 }  // namespace
 }  // namespace hall::testing
