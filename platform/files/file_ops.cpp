@@ -2,12 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "platform/files/files.h"
 
@@ -89,16 +88,31 @@ bool file_copy(const Text& from, const Text& to) {
   return !ec;
 }
 
-Bytes file_read_all(const Text& path, bool* ok) {
-  std::ifstream f(native_path(path), std::ios::binary);
-  if (!f) {
-    if (ok) *ok = false;
-    return {};
+FileRead file_read(const Text& path, Bytes* content) {
+  content->clear();
+  int fd = ::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? FileRead::missing : FileRead::failed;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      content->clear();
+      return FileRead::failed;
+    }
+    content->append(buf, static_cast<size_t>(n));
   }
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  if (ok) *ok = true;
-  return ss.str();
+  ::close(fd);
+  return FileRead::read;
+}
+
+Bytes file_read_all(const Text& path, bool* ok) {
+  Bytes content;
+  bool read = file_read(path, &content) == FileRead::read;
+  if (ok) *ok = read;
+  return content;
 }
 
 bool file_write_all(const Text& path, const Bytes& data) {

@@ -33,6 +33,11 @@ bool file_move(const Text& from, const Text& to);    // also across folders
 bool file_copy(const Text& from, const Text& to);
 // Whole-file operations; read gives ok=false for a missing file.
 Bytes file_read_all(const Text& path, bool* ok = nullptr);
+// The same read, telling a missing file from one that is there but cannot
+// be read (no permission, a link loop, a read error): a writer that
+// rewrites a file from its old content must stop on the latter.
+enum class FileRead { read, missing, failed };
+FileRead file_read(const Text& path, Bytes* content);
 // Creates or replaces atomically: a temp file in the same folder renamed over.
 bool file_write_all(const Text& path, const Bytes& data);
 
