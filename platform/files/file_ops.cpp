@@ -115,6 +115,18 @@ Bytes file_read_all(const Text& path, bool* ok) {
   return content;
 }
 
+namespace {
+
+// The temp file of a write: "." + name + "." + six random characters.
+constexpr size_t kTempMarkBytes = 8;
+constexpr size_t kNameMaxBytes = 255;  // NAME_MAX of Linux file systems
+
+}  // namespace
+
+bool file_name_storable(const Text& bare_name) {
+  return bare_name.to_utf8().size() + kTempMarkBytes <= kNameMaxBytes;
+}
+
 bool file_write_all(const Text& path, const Bytes& data) {
   fs::path target(native_path(path));
   std::error_code ec;

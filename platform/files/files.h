@@ -40,6 +40,9 @@ enum class FileRead { read, missing, failed };
 FileRead file_read(const Text& path, Bytes* content);
 // Creates or replaces atomically: a temp file in the same folder renamed over.
 bool file_write_all(const Text& path, const Bytes& data);
+// Whether file_write_all can store a file of this bare name: its name on
+// disk, with the temp file's marks around it, fits the file system's limit.
+bool file_name_storable(const Text& bare_name);
 
 // Open files, numbered from 1; 0 = could not open.
 enum class OpenMode { read, write, read_write };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/files/files.h"
 #include "platform/text/text_ops.h"
 
 namespace hall {
@@ -9,6 +10,8 @@ namespace hall {
 bool is_bare_upload_name(const Text& name) {
   if (name.empty() || name.size() > kMaxUploadNameBytes) return false;
   if (name.gbk() == "." || name.gbk() == "..") return false;
+  // 200 GBK bytes may be 300 on disk: refuse here what the write cannot store.
+  if (!file_name_storable(name)) return false;
   // In UTF-8 no multibyte character holds an ASCII byte, so every byte
   // below is a whole character of the name the file layer will use.
   for (unsigned char c : name.to_utf8()) {

@@ -8,7 +8,8 @@ namespace hall {
 constexpr size_t kMaxUploadNameBytes = 200;
 
 // True for a bare file name that can only name a file inside the upload
-// folder: not empty, at most kMaxUploadNameBytes, not "." or "..", and no
+// folder: not empty, at most kMaxUploadNameBytes, storable on disk under
+// that name (see file_name_storable), not "." or "..", and no
 // `\`, `/`, `:` or control byte (< 0x20, 0x7F). The characters are looked at
 // as the file layer will see them, so a GBK character whose second byte is
 // 0x5C ("誠") is a character, not a separator.
