@@ -10,6 +10,7 @@
 #include "server/core/console_layout.h"
 #include "server/core/console_shell.h"
 #include "server/core/hall_server.h"
+#include "server/core/record_file_check.h"
 #include "server/core/title_upload_channels.h"
 #include "server/goods/goods_service.h"
 #include "server/songs/song_library.h"
@@ -109,6 +110,8 @@ void start_server(HallServer& s) {
   // 25, 26: the library list fills on a worker while the catalogue is built.
   start_song_library_scan(s);
   build_song_catalogue(s);
+  // Then: a password that opens no record file is said once.
+  report_record_files_that_do_not_open();
 }
 
 void end_on_destroy(HallServer& s) {

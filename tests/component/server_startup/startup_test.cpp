@@ -198,6 +198,54 @@ TEST_F(Startup, AVolumeControlThatCannotOpenIsReportedOnce) {
   EXPECT_EQ(win().edit("编辑框7").text(), "60"_gbk);  // start-up completed
 }
 
+// A wrong or missing password leaves the products empty and song
+// applications failing: said once at start-up, naming each file that is
+// there but does not open; start-up goes on.
+TEST_F(Startup, RecordFilesThatDoNotOpenAreNamedOnceAndStartUpGoesOn) {
+  const char* all = "sg.edb edb.edb Music.edb out.edb ouot.edb sp.edb xs.edb";
+  struct Case {
+    const char* what;
+    const char* dbpass;  // nullptr: as shipped
+    const char* broken;  // a file overwritten with no database
+    const char* removed;
+    const char* named;   // "" when no box
+  } cases[] = {
+      {"as shipped", nullptr, nullptr, nullptr, ""},
+      {"wrong password", "zzzzzz", nullptr, "out.edb", "sg.edb edb.edb Music.edb ouot.edb sp.edb xs.edb"},
+      {"no password", "", nullptr, nullptr, all},
+      {"one damaged, one missing", nullptr, "sp.edb", "xs.edb", "sp.edb"},
+  };
+  namespace fs = std::filesystem;
+  const Text shipped = config("config", "dbpass");
+  fs::copy(path() / "edb", path() / "edb.shipped", fs::copy_options::recursive);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.reset();
+    dialogs->clear();
+    fs::remove_all(path() / "edb");
+    fs::copy(path() / "edb.shipped", path() / "edb", fs::copy_options::recursive);
+    set_config("config", "dbpass", c.dbpass ? Text::from_utf8(c.dbpass) : shipped);
+    if (c.broken) std::ofstream(path() / "edb" / c.broken, std::ios::trunc) << "not a record file";
+    if (c.removed) fs::remove(path() / "edb" / c.removed);
+    ::testing::internal::CaptureStderr();
+    start();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(program_ended);
+    EXPECT_TRUE(server().service_server.listening());
+    EXPECT_EQ(win().edit("编辑框7").text(), "60"_gbk);  // start-up completed
+    if (!*c.named) {
+      EXPECT_TRUE(dialogs->boxes().empty());
+      EXPECT_EQ(err.find(".edb"), std::string::npos) << err;
+      continue;
+    }
+    std::string text = "以下记录文件无法打开,请检查config.ini中[config]的dbpass:";
+    std::istringstream names(c.named);
+    for (std::string n; names >> n;) text += "\nedb\\" + n;
+    expect_one_box(Text::from_utf8(text), 48, "记录文件"_gbk);
+    EXPECT_NE(err.find(text), std::string::npos) << err;
+  }
+}
+
 TEST_F(Startup, ASecondInstanceCannotTakeThePortsAndEnds) {
   start();
   ASSERT_FALSE(program_ended);
