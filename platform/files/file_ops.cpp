@@ -1,7 +1,10 @@
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -122,6 +125,25 @@ constexpr size_t kTempMarkBytes = 8;
 constexpr size_t kNameMaxBytes = 255;  // NAME_MAX of Linux file systems
 
 }  // namespace
+
+int remove_write_leftovers(const Text& folder, const Text& pattern) {
+  constexpr size_t kRandom = kTempMarkBytes - 2;  // the six characters of mkstemp
+  const std::string mask = pattern.to_utf8();
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(native_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code ec2;
+    if (!it->is_regular_file(ec2)) continue;
+    const std::string name = it->path().filename().string();
+    if (name.size() <= kTempMarkBytes || name.front() != '.' || name[name.size() - kRandom - 1] != '.') continue;
+    const std::string random = name.substr(name.size() - kRandom);
+    if (!std::all_of(random.begin(), random.end(), [](unsigned char c) { return std::isalnum(c); })) continue;
+    const std::string target = name.substr(1, name.size() - kTempMarkBytes);
+    if (fnmatch(mask.c_str(), target.c_str(), FNM_CASEFOLD) != 0) continue;
+    if (fs::remove(it->path(), ec2)) ++removed;
+  }
+  return removed;
+}
 
 bool file_name_storable(const Text& bare_name) {
   return bare_name.to_utf8().size() + kTempMarkBytes <= kNameMaxBytes;

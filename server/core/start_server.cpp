@@ -44,6 +44,11 @@ void tick_when_one(ui::CheckBox& box, const Text& value) {
 void start_server(HallServer& s) {
   ui::Window& w = s.win();
 
+  // Temp files of writes that a killed process never finished.
+  remove_write_leftovers(program_dir(), "config.ini"_gbk);
+  remove_write_leftovers(program_dir() + "\\edb"_gbk, "data.dat"_gbk);
+  remove_write_leftovers(program_dir() + "\\edb"_gbk, "edb.dat"_gbk);
+  remove_write_leftovers(program_dir() + "\\上传歌曲"_gbk, "*"_gbk);
   // 1
   s.g.config_file_path = program_dir() + "\\config.ini"_gbk;
   // 2, 3, 4: the volume sliders, the wave-out volume control and its base level.
