@@ -1,13 +1,15 @@
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "platform/files/files.h"
 
@@ -97,16 +99,62 @@ bool file_copy(const Text& from, const Text& to) {
   return !ec;
 }
 
-Bytes file_read_all(const Text& path, bool* ok) {
-  std::ifstream f(native_path(path), std::ios::binary);
-  if (!f) {
-    if (ok) *ok = false;
-    return {};
+FileRead file_read(const Text& path, Bytes* content) {
+  content->clear();
+  int fd = ::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? FileRead::missing : FileRead::failed;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      content->clear();
+      return FileRead::failed;
+    }
+    content->append(buf, static_cast<size_t>(n));
   }
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  if (ok) *ok = true;
-  return ss.str();
+  ::close(fd);
+  return FileRead::read;
+}
+
+Bytes file_read_all(const Text& path, bool* ok) {
+  Bytes content;
+  bool read = file_read(path, &content) == FileRead::read;
+  if (ok) *ok = read;
+  return content;
+}
+
+namespace {
+
+// The temp file of a write: "." + name + "." + six random characters.
+constexpr size_t kTempMarkBytes = 8;
+constexpr size_t kNameMaxBytes = 255;  // NAME_MAX of Linux file systems
+
+}  // namespace
+
+int remove_write_leftovers(const Text& folder, const Text& pattern) {
+  constexpr size_t kRandom = kTempMarkBytes - 2;  // the six characters of mkstemp
+  const std::string mask = pattern.to_utf8();
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(native_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code ec2;
+    if (!it->is_regular_file(ec2)) continue;
+    const std::string name = it->path().filename().string();
+    if (name.size() <= kTempMarkBytes || name.front() != '.' || name[name.size() - kRandom - 1] != '.') continue;
+    const std::string random = name.substr(name.size() - kRandom);
+    if (!std::all_of(random.begin(), random.end(), [](unsigned char c) { return std::isalnum(c); })) continue;
+    const std::string target = name.substr(1, name.size() - kTempMarkBytes);
+    if (fnmatch(mask.c_str(), target.c_str(), FNM_CASEFOLD) != 0) continue;
+    if (fs::remove(it->path(), ec2)) ++removed;
+  }
+  return removed;
+}
+
+bool file_name_storable(const Text& bare_name) {
+  return bare_name.to_utf8().size() + kTempMarkBytes <= kNameMaxBytes;
 }
 
 bool file_write_all(const Text& path, const Bytes& data) {

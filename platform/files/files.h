@@ -56,8 +56,20 @@ bool file_move(const Text& from, const Text& to);    // also across folders
 bool file_copy(const Text& from, const Text& to);
 // Whole-file operations; read gives ok=false for a missing file.
 Bytes file_read_all(const Text& path, bool* ok = nullptr);
+// The same read, telling a missing file from one that is there but cannot
+// be read (no permission, a link loop, a read error): a writer that
+// rewrites a file from its old content must stop on the latter.
+enum class FileRead { read, missing, failed };
+FileRead file_read(const Text& path, Bytes* content);
 // Creates or replaces atomically: a temp file in the same folder renamed over.
 bool file_write_all(const Text& path, const Bytes& data);
+// Removes the temp files that file_write_all leaves when the process dies
+// mid-write, for the files of `folder` whose names match `pattern` (`*`,
+// `?`, any case); returns how many. Only while no write to them can run.
+int remove_write_leftovers(const Text& folder, const Text& pattern);
+// Whether file_write_all can store a file of this bare name: its name on
+// disk, with the temp file's marks around it, fits the file system's limit.
+bool file_name_storable(const Text& bare_name);
 
 // Open files, numbered from 1; 0 = could not open.
 enum class OpenMode { read, write, read_write };

@@ -88,7 +88,9 @@ Text ini_read(const Text& file, const Text& section, const Text& key) {
 
 bool ini_write(const Text& file, const Text& section, const Text& key, const Text& value) {
   std::lock_guard<std::mutex> l(write_mu());
-  Bytes content = file_read_all(file);
+  // Rewritten from what could not be read, the file would keep one key.
+  Bytes content;
+  if (file_read(file, &content) == FileRead::failed) return false;
   std::vector<Line> lines = split_lines(content);
   bool crlf = !lines.empty() && lines.front().cr;
   const std::string entry = text_trim(key).gbk() + "=" + value.gbk();

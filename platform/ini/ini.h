@@ -10,7 +10,8 @@
 namespace hall {
 
 Text ini_read(const Text& file, const Text& section, const Text& key);
-// False when the file cannot be written.
+// False, changing nothing, when the file cannot be written or is there but
+// cannot be read.
 bool ini_write(const Text& file, const Text& section, const Text& key, const Text& value);
 
 }  // namespace hall

@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
+#include <QPolygon>
 
 namespace hall::ui {
 
@@ -29,6 +31,29 @@ Bytes image_to_jpeg(const Bytes& picture, int quality, int max_width, int max_he
   QBuffer buf(&out);
   buf.open(QIODevice::WriteOnly);
   if (!img.save(&buf, "JPEG", quality)) return {};
+  return Bytes(out.constData(), size_t(out.size()));
+}
+
+bool is_picture(const Bytes& picture) {
+  return !QImage::fromData(reinterpret_cast<const uchar*>(picture.data()), int(picture.size())).isNull();
+}
+
+Bytes builtin_icon() {
+  QImage img(32, 32, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x2b, 0x6c, 0xb0));
+  p.drawRoundedRect(1, 1, 30, 30, 6, 6);
+  p.setBrush(Qt::white);
+  p.drawRect(7, 12, 5, 8);
+  p.drawPolygon(QPolygon({QPoint(12, 12), QPoint(21, 6), QPoint(21, 26), QPoint(12, 20)}));
+  p.end();
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "PNG");
   return Bytes(out.constData(), size_t(out.size()));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 
 #include "platform/text/text_ops.h"
 #include "platform/ui/dialogs.h"
@@ -16,6 +17,8 @@ using ui::Kind;
 
 const Text kFile = "sg.edb"_gbk;
 const Text kNameField = "计算机名"_gbk;
+constexpr unsigned long long kMaxGeneratedNames = 10000;  // more than any café has
+constexpr long long kMaxComputerNameBytes = 64;           // a host name's limit
 
 ui::ListView& names(ui::Window& w) { return w.list("超级列表框1"); }
 
@@ -74,12 +77,25 @@ void generate_client_names(ui::Window& w) {
     ui::message_box("开始机号,不能大于结束机号!"_gbk, ui::kWarningBox, "错误"_gbk);
     return;
   }
+  // A typo (1..100000, a fill of a million zeros) would build names for
+  // minutes with the console stopped: refused before anything is built.
+  if (static_cast<unsigned long long>(last) - static_cast<unsigned long long>(first) >= kMaxGeneratedNames) {
+    ui::message_box("一次最多生成10000个机号!"_gbk, ui::kWarningBox, "错误"_gbk);
+    return;
+  }
   Text prefix = w.edit("编辑框1").text();
   bool zero_fill = w.check("选择框1").ticked();
   long long width = to_int(w.edit("编辑框5").text());
+  if (zero_fill && width > kMaxComputerNameBytes) {
+    ui::message_box("补足的位数不能超过64位!"_gbk, ui::kWarningBox, "错误"_gbk);
+    return;
+  }
+  ui::ListView& list = names(w);
+  std::unordered_set<Text> present;
+  for (int row = 0, count = list.row_count(); row < count; ++row) present.insert(list.cell(row, 0));
   for (long long n = first;; ++n) {
     Text name = client_pc_name(prefix, n, zero_fill, width);
-    if (names(w).find_row(name, 0) < 0) names(w).append_row(name);
+    if (present.insert(name).second) list.append_row(name);
     if (n == last) break;  // not n <= last: last may be the largest number
   }
 }

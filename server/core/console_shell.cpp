@@ -6,12 +6,27 @@
 #include "platform/files/files.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/image.h"
 #include "platform/ui/skin.h"
 #include "server/core/console_layout.h"
 #include "server/core/hall_server.h"
 
 namespace hall {
-Bytes console_icon() { return file_read_all(program_dir() + "\\icons\\hallserver.png"_gbk); }
+Bytes console_icon() {
+  Bytes icon = file_read_all(program_dir() + "\\icons\\hallserver.png"_gbk);
+  // Without a picture there is no tray icon to bring a closed console back.
+  return ui::is_picture(icon) ? icon : ui::builtin_icon();
+}
+
+namespace {
+
+// Hides the console into the tray, but only when its icon shows: a console
+// hidden without one could only be killed. Otherwise it stays minimised.
+void hide_into_tray(ui::Window& w) {
+  if (w.tray_icon_shown()) w.set_visible(false);
+}
+
+}  // namespace
 
 Text skin_file_for(const Text& name) {
   bool known = name == "skoh"_gbk || name == "skinh"_gbk || name == "elegance"_gbk || name == "ouframe"_gbk;
@@ -29,8 +44,8 @@ void minimize_to_tray(HallServer& s) {
   // its icon keeps no tip.
   if (s.hidden_in_tray) return;
   s.hidden_in_tray = true;
-  w.set_visible(false);
   w.tray_icon_set(console_icon(), "Quivelt大厅语音系统-2.0"_gbk);
+  hide_into_tray(w);
 }
 
 int close_to_tray(HallServer& s) {
@@ -38,7 +53,7 @@ int close_to_tray(HallServer& s) {
   s.hidden_in_tray = true;
   w.tray_icon_set(console_icon());
   w.set_window_state(ui::kMinimised);
-  w.set_visible(false);
+  hide_into_tray(w);
   return 0;
 }
 

@@ -40,7 +40,10 @@ struct ServerGlobals {
   Text last_fired_prompt_key;
   Text scheduled_prompt_name;
   Text edited_product_name;  // the product 保存修改记录 rewrites
-  int interval_tick_count = 0;  // seconds since the last interval count-down
+  // Interval prompts: clock time counted towards the next minute, and the
+  // clock at 时钟7's last tick (-1: none yet).
+  int64_t interval_counted_ms = 0;
+  int64_t interval_last_tick_ms = -1;
 };
 
 class HallServer {

@@ -18,8 +18,9 @@ Text flag(bool on) { return on ? "1"_gbk : "0"_gbk; }
 void save_server_settings(HallServer& s) {
   ui::Window& w = s.win();
   const Text& file = s.g.config_file_path;
+  bool all_written = true;
   auto write = [&](const char* section, const Text& key, const Text& value) {
-    ini_write(file, Text::from_gbk(section), key, value);
+    all_written = ini_write(file, Text::from_gbk(section), key, value) && all_written;
   };
   // 1
   if (w.edit("编辑框9").text().empty()) {
@@ -54,7 +55,11 @@ void save_server_settings(HallServer& s) {
   // 9, 10
   write("config", "up"_gbk, flag(w.check("选择框5").ticked()));
   write("config", "up1"_gbk, flag(w.check("选择框6").ticked()));
-  // 11
+  // 11: a failed write is no success.
+  if (!all_written) {
+    ui::message_box("配置文件读写出错!"_gbk, ui::kErrorBox, "失败!"_gbk);
+    return;
+  }
   ui::message_box("修改成功!重启软件后生效!"_gbk, ui::kInformationBox, "修改成功!"_gbk);
 }
 

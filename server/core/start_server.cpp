@@ -10,6 +10,7 @@
 #include "server/core/console_layout.h"
 #include "server/core/console_shell.h"
 #include "server/core/hall_server.h"
+#include "server/core/record_file_check.h"
 #include "server/core/title_upload_channels.h"
 #include "server/goods/goods_service.h"
 #include "server/songs/song_library.h"
@@ -43,6 +44,11 @@ void tick_when_one(ui::CheckBox& box, const Text& value) {
 void start_server(HallServer& s) {
   ui::Window& w = s.win();
 
+  // Temp files of writes that a killed process never finished.
+  remove_write_leftovers(program_dir(), "config.ini"_gbk);
+  remove_write_leftovers(program_dir() + "\\edb"_gbk, "data.dat"_gbk);
+  remove_write_leftovers(program_dir() + "\\edb"_gbk, "edb.dat"_gbk);
+  remove_write_leftovers(program_dir() + "\\上传歌曲"_gbk, "*"_gbk);
   // 1
   s.g.config_file_path = program_dir() + "\\config.ini"_gbk;
   // 2, 3, 4: the volume sliders, the wave-out volume control and its base level.
@@ -109,6 +115,8 @@ void start_server(HallServer& s) {
   // 25, 26: the library list fills on a worker while the catalogue is built.
   start_song_library_scan(s);
   build_song_catalogue(s);
+  // Then: a password that opens no record file is said once.
+  report_record_files_that_do_not_open();
 }
 
 void end_on_destroy(HallServer& s) {

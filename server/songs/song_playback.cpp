@@ -79,6 +79,12 @@ void play_next_request(HallServer& s) {
   if (busy_box(s).ticked()) return;
   int state = s.song_player.media_state();
   if (state == kMediaPlaying || state == kMediaPaused) return;
+  // A request that has ended but that 时钟11 has not yet seen end is still
+  // row 0: end it first, which goes on with the next row.
+  if (state == kMediaStopped && !idle_caption_shown(s)) {
+    end_current_song(s);
+    return;
+  }
   if (!file_exists(song_file_of(s, queue.cell(0, 1)))) {
     queue.delete_row(0);
     return;

@@ -1,7 +1,8 @@
 // Interval prompts: 超级列表框9 mirrored in ouot.edb; column 2 counts the
-// minutes left and lives only in the list. 时钟7 never stops: every 60th
-// tick (while the list has rows) counts each prompt down and plays those
-// that are due.
+// minutes left and lives only in the list. 时钟7 never stops: each full
+// minute of clock time (counted while the list has rows) counts each
+// prompt down and plays those that are due.
+#include "platform/events/clock.h"
 #include "platform/text/text_ops.h"
 #include "platform/ui/dialogs.h"
 #include "server/core/hall_server.h"
@@ -13,12 +14,29 @@ namespace {
 
 constexpr const char* kList = "超级列表框9";
 constexpr int kMaxPrompts = 50;
+constexpr int64_t kTickMs = 1000;  // 时钟7's interval
+constexpr int64_t kMinuteMs = 60000;
 
 ui::ListView& interval_list(HallServer& s) { return s.win().list(kList); }
 
 bool refuse(const Text& text, const Text& title) {
   ui::message_box(text, ui::kErrorBox, title);
   return true;
+}
+
+// One minute has passed: each prompt counts down; the due ones play.
+void count_down_one_minute(HallServer& s) {
+  ui::ListView& list = interval_list(s);
+  // Each due prompt replaces the one before on 媒体播放2: the lowest is heard.
+  for (int row = 0; row < list.row_count(); ++row) {
+    if (list.cell(row, 2) == "1"_gbk) {
+      s.g.scheduled_prompt_name = list.cell(row, 1);
+      list.set_cell(row, 2, list.cell(row, 0));
+      if (s.g.rest_hour_flag != 1) play_scheduled_prompt(s);
+    } else {
+      list.set_cell(row, 2, to_text(to_int(list.cell(row, 2)) - 1));
+    }
+  }
 }
 
 }  // namespace
@@ -76,23 +94,15 @@ void delete_all_interval_prompts(HallServer& s) {
 }
 
 void count_down_interval_prompts(HallServer& s) {
+  // Ticks missed while a handler held the console (an announcement) arrive
+  // as one: the time comes from the clock, not from the ticks delivered.
+  const int64_t now = current_clock().elapsed_ms();
+  const int64_t since = s.g.interval_last_tick_ms < 0 ? kTickMs : now - s.g.interval_last_tick_ms;
+  s.g.interval_last_tick_ms = now;
   ui::ListView& list = interval_list(s);
-  if (list.row_count() == 0) return;  // the seconds counted so far still count
-  if (s.g.interval_tick_count != 59) {
-    ++s.g.interval_tick_count;
-    return;
-  }
-  // Each due prompt replaces the one before on 媒体播放2: the lowest is heard.
-  for (int row = 0; row < list.row_count(); ++row) {
-    s.g.interval_tick_count = 0;
-    if (list.cell(row, 2) == "1"_gbk) {
-      s.g.scheduled_prompt_name = list.cell(row, 1);
-      list.set_cell(row, 2, list.cell(row, 0));
-      if (s.g.rest_hour_flag != 1) play_scheduled_prompt(s);
-    } else {
-      list.set_cell(row, 2, to_text(to_int(list.cell(row, 2)) - 1));
-    }
-  }
+  if (list.row_count() == 0) return;  // the time counted so far still counts
+  s.g.interval_counted_ms += since;
+  for (; s.g.interval_counted_ms >= kMinuteMs; s.g.interval_counted_ms -= kMinuteMs) count_down_one_minute(s);
 }
 
 }  // namespace hall

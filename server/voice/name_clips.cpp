@@ -25,7 +25,7 @@ ClipStep digit_clip(char d) { return {Text::from_gbk(std::string(1, d) + ".wav")
 // One slot a byte; the bytes of a Chinese character are silent as a whole
 // (its trail byte may look like a letter: 0x61 'a' in D2 61).
 NameClips by_byte(const Text& name) {
-  if (name.empty()) return std::nullopt;
+  if (name.empty() || name.size() > kMaxSpokenNameBytes) return std::nullopt;
   std::vector<ClipStep> out;
   const std::string& b = name.gbk();
   for (size_t i = 0; i < b.size();) {
@@ -94,7 +94,6 @@ Text name_digits(const Text& name) {
 }
 
 NameClips compose_name_clips(const Text& name, AnnouncementScheme scheme) {
-  if (name.size() > kMaxSpokenNameBytes) return std::nullopt;
   switch (scheme) {
     case AnnouncementScheme::by_byte: return by_byte(name);
     case AnnouncementScheme::as_number: return as_number(name);

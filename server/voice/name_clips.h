@@ -16,7 +16,9 @@ struct ClipStep {
 
 using NameClips = std::optional<std::vector<ClipStep>>;  // nullopt: nothing to say
 
-// No computer name is longer; a longer one would hold the hall for minutes.
+// Longest name spoken byte by byte (one clip per byte): a longer one would
+// hold the hall for minutes. The other schemes speak a bounded number of
+// clips whatever the length, so they take any name.
 constexpr size_t kMaxSpokenNameBytes = 63;
 
 // The digit bytes of a name, in order: "kl132" -> "132", "PC-05" -> "05".

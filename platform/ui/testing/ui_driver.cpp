@@ -88,6 +88,15 @@ void click_row(ListView& l, int row, Mod m) {
   QTest::mouseClick(tree(l)->viewport(), Qt::LeftButton, mods(m), row_point(l, row));
 }
 
+std::shared_ptr<const int> count_rows_inserted(ListView& l) {
+  auto count = std::make_shared<int>(0);
+  auto* view = qobject_cast<QAbstractItemView*>(l.qt_widget());
+  if (view != nullptr)
+    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted,
+                     [count](const QModelIndex&, int first, int last) { *count += last - first + 1; });
+  return count;
+}
+
 void double_click_row(ListView& l, int row) {
   QPoint p = row_point(l, row);
   QTest::mouseClick(tree(l)->viewport(), Qt::LeftButton, Qt::NoModifier, p);

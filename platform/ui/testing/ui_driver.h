@@ -3,6 +3,7 @@
 // through the same Qt paths and raise the same events as a person at the
 // console. User-interface thread only.
 #include <functional>
+#include <memory>
 
 #include "platform/ui/window.h"
 
@@ -22,6 +23,10 @@ void press_key(Control& c, int qt_key);       // e.g. Qt::Key_Return
 void press_enter(Control& c);
 void choose(ComboBox& c, int index);          // the user picks an item
 void click_row(ListView& l, int row, Mod m = Mod::none);
+// Counts the rows put into `l` from now on. The counter outlives the list's
+// window: a test reads it to tell that nothing reached a closed window
+// (whose controls read empty whatever happened).
+std::shared_ptr<const int> count_rows_inserted(ListView& l);
 void double_click_row(ListView& l, int row);
 void right_click_row(ListView& l, int row);
 void right_click_empty(ListView& l);          // below the last row

@@ -8,7 +8,8 @@
 namespace hall {
 
 bool is_bare_upload_name(const Text& name) {
-  return name.size() <= kMaxUploadNameBytes && is_bare_name(name);
+  // 200 GBK bytes may be 300 on disk: refuse here what the write cannot store.
+  return name.size() <= kMaxUploadNameBytes && is_bare_name(name) && file_name_storable(name);
 }
 
 Text upload_path(const Text& upload_folder, const Text& name) {

@@ -8,10 +8,10 @@ namespace hall {
 constexpr size_t kMaxUploadNameBytes = 200;
 
 // True for a bare file name that can only name a file inside the upload
-// folder: at most kMaxUploadNameBytes and is_bare_name (not empty, not "."
-// or "..", no `\`, `/`, `:` or control byte as a character of its own, so a
-// GBK character whose second byte is 0x5C ("誠") is a character, not a
-// separator).
+// folder: at most kMaxUploadNameBytes, storable on disk under that name (see
+// file_name_storable) and is_bare_name (not empty, not "." or "..", no `\`,
+// `/`, `:` or control byte as a character of its own, so a GBK character
+// whose second byte is 0x5C ("誠") is a character, not a separator).
 bool is_bare_upload_name(const Text& name);
 
 // The upload folder joined with a bare name.

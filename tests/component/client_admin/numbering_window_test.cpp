@@ -35,7 +35,11 @@ TEST_F(Numbering, WindowAsDesigned) {
   EXPECT_EQ(w.width(), 427);
   EXPECT_EQ(w.height(), 250);
   EXPECT_FALSE(w.check("选择框1").ticked());
-  EXPECT_TRUE(win().visible());  // not modal: the console stays usable
+  // Not modal: it is open and the console still takes a menu choice.
+  EXPECT_FALSE(w.modal());
+  choose("功能菜单", "网吧提示");
+  EXPECT_EQ(win().tabs("高级选择夹1").current_page(), 2);
+  EXPECT_FALSE(w.destroyed());
 }
 
 struct GenerateCase {
@@ -77,6 +81,44 @@ TEST_F(Numbering, LastBelowFirstIsRefused) {
   generate(w, "kl", "5", "4");
   EXPECT_EQ(last_box(), "开始机号,不能大于结束机号!|错误|48");
   EXPECT_EQ(rows(names(w)), (std::vector<std::string>{"kl1", "kl2"}));
+}
+
+// More names than a café has, or a fill width no computer name can have,
+// is a typo: refused before a single row is built.
+TEST_F(Numbering, RangesAndWidthsNoCafeHasAreRefused) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool zero_fill;
+    const char* width;
+    const char* box;  // "" when accepted
+  } cases[] = {
+      {"1", "10001", false, "", "一次最多生成10000个机号!|错误|48"},
+      {"-99999999999999999", "99999999999999999", false, "", "一次最多生成10000个机号!|错误|48"},
+      {"1", "3", true, "65", "补足的位数不能超过64位!|错误|48"},
+      {"1", "3", true, "100000000000", "补足的位数不能超过64位!|错误|48"},
+      {"1", "3", false, "100000000000", ""},  // no fill: the width is not used
+      {"1", "2", true, "64", ""},
+      {"1", "10000", false, "", ""},
+  };
+  start();
+  ui::Window& w = open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ".." + c.to + " width " + c.width);
+    click(w.button("按钮3"));
+    generate(w, "kl", "7", "7");
+    dialogs->clear();
+    generate(w, "kl", c.from, c.to, c.zero_fill, c.width);
+    if (*c.box) {
+      EXPECT_EQ(last_box(), c.box);
+      EXPECT_EQ(rows(names(w)), std::vector<std::string>{"kl7"});
+    } else {
+      EXPECT_TRUE(dialogs->boxes().empty());
+      EXPECT_GT(names(w).row_count(), 1);
+    }
+  }
+  EXPECT_EQ(names(w).row_count(), 10000);  // kl7 was there already
+  EXPECT_EQ(names(w).cell(9999, 0), "kl10000"_gbk);
 }
 
 TEST_F(Numbering, OverlappingRangeAddsOnlyNewNamesAfterExistingRows) {

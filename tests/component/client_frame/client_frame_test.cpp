@@ -2,6 +2,8 @@
 // connections, the title, and the program's end.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <memory>
 
 #include "clients/common/client_frame.h"
@@ -155,23 +157,32 @@ TEST_F(ClientFrameTest, TitlePortClosedEndsTheProgramAfterTheFirstRequest) {
 TEST_F(ClientFrameTest, TitleRepliesSetTheCaption) {
   struct Case {
     Bytes reply;
-    Text caption;
+    const char* caption;  // nullptr: the caption does not change
   } cases[] = {
-      {("标题来了"_gbk + "星空网吧"_gbk).gbk(), "星空网吧"_gbk},
-      {"标题来了"_gbk.gbk(), Text()},                       // only the tag: empty caption
-      {"标题来"_gbk.gbk(), "before"_gbk},                    // shorter than 8 bytes: ignored
-      {("标题来啦"_gbk + "x"_gbk).gbk(), "before"_gbk},       // another tag: ignored
-      {Bytes("\0\0\0\0\0\0\0\0ab", 10), "before"_gbk},
+      {("标题来了"_gbk + "星空网吧"_gbk).gbk(), "星空网吧"},
+      {"标题来了"_gbk.gbk(), ""},                          // only the tag: empty caption
+      {"标题来"_gbk.gbk(), nullptr},                        // shorter than 8 bytes: ignored
+      {("标题来啦"_gbk + "x"_gbk).gbk(), nullptr},          // another tag: ignored
+      {Bytes("\0\0\0\0\0\0\0\0ab", 10), nullptr},
   };
   title.on_message = nullptr;
   start(ClientProgram::callbell);
   ASSERT_TRUE(pump_until([&] { return !title.received().empty(); }));
+  // Every caption the window takes, in order: a reply that changes nothing
+  // is told from one not yet handled by the marker that follows it.
+  std::vector<std::string> captions;
+  QObject::connect(window->qt_widget(), &QWidget::windowTitleChanged,
+                   [&](const QString& t) { captions.push_back(t.toStdString()); });
   for (const Case& c : cases) {
+    SCOPED_TRACE(Text::from_gbk(c.reply).to_utf8());
     window->set_caption("before"_gbk);
+    captions.clear();
     title.reply(c.reply);
-    title.reply(Bytes("end"));  // a marker: once it is handled, so is the reply
-    pump(50);
-    EXPECT_EQ(window->caption(), c.caption) << Text::from_gbk(c.reply);
+    title.reply(("标题来了"_gbk + "end"_gbk).gbk());  // handled after the reply
+    ASSERT_TRUE(pump_until([&] { return window->caption() == "end"_gbk; }));
+    std::vector<std::string> expected{"end"};
+    if (c.caption) expected.insert(expected.begin(), c.caption);
+    EXPECT_EQ(captions, expected);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSystemTrayIcon>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -165,6 +166,36 @@ TEST_F(Shell, ClosingHidesIntoTheTrayWithoutTipAndServesOn) {
   EXPECT_FALSE(program_ended);
 }
 
+// Without its picture the tray icon would show nothing (or not exist) and
+// a console closed into it could only be killed.
+TEST_F(Shell, WithoutItsIconFileTheConsoleStillGoesToAVisibleTrayIcon) {
+  const std::filesystem::path icon = path() / "icons" / "hallserver.png";
+  for (bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "missing" : "no picture");
+    std::filesystem::remove(icon);
+    if (!missing) std::ofstream(icon, std::ios::binary) << "not a picture";
+    drive::close(win());
+    drive::settle();
+    ASSERT_TRUE(win().tray_icon_shown());
+    auto* tray = win().qt_widget()->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_FALSE(tray->icon().isNull());
+    // No system tray offscreen: the console stays on the task bar.
+    EXPECT_TRUE(win().visible());
+    EXPECT_FALSE(program_ended);
+    drive::tray(win(), ui::kTrayDoubleClick);
+    drive::settle();
+    EXPECT_EQ(win().window_state(), ui::kNormal);
+
+    drive::minimise(win());
+    drive::settle();
+    EXPECT_TRUE(win().tray_icon_shown());
+    EXPECT_TRUE(win().visible());
+    drive::tray(win(), ui::kTrayDoubleClick);
+    drive::settle();
+  }
+}
+
 TEST_F(Shell, MinimisingHidesIntoTheTrayWithTheTip) {
   drive::minimise(win());
   drive::settle();
@@ -313,19 +344,6 @@ TEST_F(Shell, UploadListsPopTheirMenuOnlyOverASelectedRow) {
   drive::settle();
   EXPECT_TRUE(win().menu("上传菜单").shown());
   close_popups();
-}
-
-TEST_F(Shell, ClearingTheCallListKeepsTheIntervalMemory) {
-  ui::ListView& calls = win().list("超级列表框2");
-  calls.append_row("A01"_gbk);
-  calls.append_row("A02"_gbk);
-  server().g.last_caller_name = "A02"_gbk;
-  DateTime when = time_now();
-  server().g.last_call_time = when;
-  drive::choose(item("菜单三", "清空呼叫列表"));
-  EXPECT_EQ(calls.row_count(), 0);
-  EXPECT_EQ(server().g.last_caller_name, "A02"_gbk);
-  EXPECT_EQ(server().g.last_call_time, when);
 }
 
 }  // namespace

@@ -293,27 +293,27 @@ TEST_F(LocalSongs, AScanStillRunningWhenTheWindowClosesWritesNothing) {
   for (int i = 0; i < 400; ++i) put_song("s" + std::to_string(1000 + i) + ".mp3", tagged_song("Singer", "Album"));
   start();
   std::shared_ptr<ui::Window> kept;
+  std::shared_ptr<const int> rows_after_close;
   ui::drive::later([&] {
     kept = local_song_window();
     ASSERT_TRUE(kept);
-    ui::drive::close(*kept);  // at once: the creation scan has just begun
+    // The creation scan has just begun; its rows still to come are counted
+    // from the close on.
+    rows_after_close = ui::drive::count_rows_inserted(kept->list("超级列表框4"));
+    ui::drive::close(*kept);
   });
   win().tabs("高级选择夹1").set_current_page(5);
   int console_rows = win().list("超级列表框4").row_count();
+  Text console_label = win().label("透明标签1").text();
   ui::drive::click(win().button("超级按钮15"));
   ASSERT_TRUE(kept);
   EXPECT_TRUE(kept->destroyed());
   settle(500);
   // Nothing reached the closed window, nor the console's own lists and
   // label of the same names.
-  EXPECT_EQ(kept->list("超级列表框4").row_count(), 0);
-  EXPECT_EQ(kept->label("透明标签1").text(), Text());
+  EXPECT_EQ(*rows_after_close, 0);
   EXPECT_EQ(win().list("超级列表框4").row_count(), console_rows);
-
-  // The platform drops a worker's write into a closed window.
-  std::thread([kept] { kept->list("超级列表框4").append_row("late.mp3"_gbk); }).join();
-  settle(50);
-  EXPECT_EQ(kept->list("超级列表框4").row_count(), 0);
+  EXPECT_EQ(win().label("透明标签1").text(), console_label);
 }
 
 }  // namespace

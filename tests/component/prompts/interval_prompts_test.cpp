@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/events/dispatch.h"
 #include "platform/text/text_ops.h"
 #include "server/voice/voice.h"
 #include "tests/component/prompts/prompts_fixture.h"
@@ -51,6 +52,34 @@ TEST_F(IntervalPrompts, CountsDownEachMinuteAndPlaysWhenDue) {
             "t=120000 file play 0\n");
   clock->advance(120000);
   EXPECT_NE(heard().find("t=240000 file open 打烊提醒"), std::string::npos);
+}
+
+// Announcements hold the console for seconds and the timer's missed ticks
+// collapse into one: the minutes still come from the clock.
+TEST_F(IntervalPrompts, MinutesComeFromTheClockWhileAnnouncementsHoldTheConsole) {
+  set_config("config", "plan", "2"_gbk);
+  start_console();
+  add(*this, win(), "1", "打烊提醒");
+  audio->timeline().restart();
+  const int64_t base = clock->elapsed_ms();
+  ui::ListView& queue = win().list("超级列表框1");
+  int row = queue.insert_row(-1, "kl132"_gbk);
+  queue.set_cell(row, 1, "song1"_gbk);
+  queue.set_cell(row, 4, "kl205"_gbk);
+  for (int64_t at : {10000, 30000}) {
+    clock->advance(base + at - clock->elapsed_ms());
+    // A song announcement as the service channel delivers it: one handler.
+    deliver([this] { announce_song_request(server()); });
+  }
+  clock->advance(base + 125000 - clock->elapsed_ms());
+  std::vector<int64_t> opened;
+  std::string h = heard();
+  for (size_t at = h.find(" file open 打烊提醒"); at != std::string::npos;
+       at = h.find(" file open 打烊提醒", at + 1)) {
+    size_t t = h.rfind("t=", at);
+    opened.push_back(std::stoll(h.substr(t + 2, at - t - 2)));
+  }
+  EXPECT_EQ(opened, (std::vector<int64_t>{60000, 120000})) << h;
 }
 
 TEST_F(IntervalPrompts, TwoDueAtOnceTheLowestIsHeard) {

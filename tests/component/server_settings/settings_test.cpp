@@ -78,6 +78,25 @@ TEST_F(Settings, AnEmptyPortBoxRefusesTheWholeSave) {
   EXPECT_EQ(ini_text(), before);
 }
 
+// config.ini made unreadable after start-up (here a link loop, which
+// stops root too): the save must neither cut it down nor claim success.
+TEST_F(Settings, ASaveThatCannotReadTheFileChangesNothingAndSaysSo) {
+  start();
+  namespace fs = std::filesystem;
+  fs::rename(ini(), path() / "kept.ini");
+  fs::create_symlink("config.ini", ini());
+  win().check("选择框4").set_ticked(true);
+  ui::drive::click(save_button());
+  ASSERT_EQ(dialogs->boxes().size(), 1u);
+  EXPECT_EQ(dialogs->last().text, "配置文件读写出错!"_gbk);
+  EXPECT_EQ(dialogs->last().style, 16);
+  EXPECT_EQ(dialogs->last().title, "失败!"_gbk);
+  EXPECT_TRUE(fs::is_symlink(ini()));
+  fs::remove(ini());
+  fs::rename(path() / "kept.ini", ini());
+  EXPECT_FALSE(config("config", "dbpass").empty());
+}
+
 TEST_F(Settings, WithoutAnIntervalItemTheRestIsSavedAndTheIntervalKept) {
   set_config("config", "spaced", "3"_gbk);
   start();

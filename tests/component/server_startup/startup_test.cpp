@@ -198,6 +198,75 @@ TEST_F(Startup, AVolumeControlThatCannotOpenIsReportedOnce) {
   EXPECT_EQ(win().edit("编辑框7").text(), "60"_gbk);  // start-up completed
 }
 
+// A wrong or missing password leaves the products empty and song
+// applications failing: said once at start-up, naming each file that is
+// there but does not open; start-up goes on.
+TEST_F(Startup, RecordFilesThatDoNotOpenAreNamedOnceAndStartUpGoesOn) {
+  const char* all = "sg.edb edb.edb Music.edb out.edb ouot.edb sp.edb xs.edb";
+  struct Case {
+    const char* what;
+    const char* dbpass;  // nullptr: as shipped
+    const char* broken;  // a file overwritten with no database
+    const char* removed;
+    const char* named;   // "" when no box
+  } cases[] = {
+      {"as shipped", nullptr, nullptr, nullptr, ""},
+      {"wrong password", "zzzzzz", nullptr, "out.edb", "sg.edb edb.edb Music.edb ouot.edb sp.edb xs.edb"},
+      {"no password", "", nullptr, nullptr, all},
+      {"one damaged, one missing", nullptr, "sp.edb", "xs.edb", "sp.edb"},
+  };
+  namespace fs = std::filesystem;
+  const Text shipped = config("config", "dbpass");
+  fs::copy(path() / "edb", path() / "edb.shipped", fs::copy_options::recursive);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.reset();
+    dialogs->clear();
+    fs::remove_all(path() / "edb");
+    fs::copy(path() / "edb.shipped", path() / "edb", fs::copy_options::recursive);
+    set_config("config", "dbpass", c.dbpass ? Text::from_utf8(c.dbpass) : shipped);
+    if (c.broken) std::ofstream(path() / "edb" / c.broken, std::ios::trunc) << "not a record file";
+    if (c.removed) fs::remove(path() / "edb" / c.removed);
+    ::testing::internal::CaptureStderr();
+    start();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(program_ended);
+    EXPECT_TRUE(server().service_server.listening());
+    EXPECT_EQ(win().edit("编辑框7").text(), "60"_gbk);  // start-up completed
+    if (!*c.named) {
+      EXPECT_TRUE(dialogs->boxes().empty());
+      EXPECT_EQ(err.find(".edb"), std::string::npos) << err;
+      continue;
+    }
+    std::string text = "以下记录文件无法打开,请检查config.ini中[config]的dbpass:";
+    std::istringstream names(c.named);
+    for (std::string n; names >> n;) text += "\nedb\\" + n;
+    expect_one_box(Text::from_utf8(text), 48, "记录文件"_gbk);
+    EXPECT_NE(err.find(text), std::string::npos) << err;
+  }
+}
+
+// A process killed mid-write leaves the temp file of its atomic write
+// behind ("." + name + "." + six characters): start-up removes those of
+// the files this program writes, and nothing else.
+TEST_F(Startup, TempFilesLeftByAKilledWriteAreRemoved) {
+  namespace fs = std::filesystem;
+  const fs::path uploads = path() / "上传歌曲";
+  fs::create_directories(uploads);
+  const fs::path stale[] = {path() / ".config.ini.AbC123", path() / ".CONFIG.INI.x9y8z7",
+                            path() / "edb" / ".data.dat.Qw12Er", path() / "edb" / ".edb.dat.000000",
+                            uploads / ".新歌.mp3.aB3dE5", uploads / ".x.mp3.Zz9Zz9"};
+  const fs::path kept[] = {path() / ".client.ini.AbC123",  // the clients' settings
+                           path() / "edb" / ".sp.edb.AbC123", uploads / ".新歌.mp3.aB3dE",
+                           uploads / ".新歌.mp3.aB3dE5x", uploads / "新歌.mp3.aB3dE5", uploads / ".hidden"};
+  for (const fs::path& p : stale) std::ofstream(p) << "half";
+  for (const fs::path& p : kept) std::ofstream(p) << "mine";
+  start();
+  EXPECT_FALSE(program_ended);
+  for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
 TEST_F(Startup, ASecondInstanceCannotTakeThePortsAndEnds) {
   start();
   ASSERT_FALSE(program_ended);

@@ -2,6 +2,7 @@
 // sender.
 #include <gtest/gtest.h>
 
+#include "platform/ui/testing/ui_driver.h"
 #include "server/core/console_layout.h"
 #include "service_fixture.h"
 
@@ -72,6 +73,20 @@ TEST_F(StaffCalls, SameCallerWithinTheIntervalIsTurnedAway) {
     EXPECT_EQ(win().list("超级列表框2").row_count(),
               rows + (std::string(k.second_call) == "呼叫成功" ? 1 : 0));
   }
+}
+
+TEST_F(StaffCalls, ClearingTheCallListKeepsTheIntervalMemory) {
+  start();
+  win().combo("组合框1").set_current(0);
+  auto c = client();
+  ASSERT_EQ(ask(*c, "呼叫机名PCA"), "可以呼叫");
+  ASSERT_EQ(ask(*c, "呼叫网管"), "呼叫成功");
+  ui::drive::choose(win().menu("菜单三").item("清空呼叫列表"));
+  settle();
+  ASSERT_EQ(win().list("超级列表框2").row_count(), 0);
+  clock->advance(2000);
+  EXPECT_EQ(ask(*c, "呼叫网管"), "呼叫间隔");
+  EXPECT_EQ(win().list("超级列表框2").row_count(), 0);
 }
 
 TEST_F(StaffCalls, AnotherCallerInBetweenResetsTheInterval) {

@@ -1,6 +1,8 @@
 // The title channel, the upload name check and the upload service.
 #include <gtest/gtest.h>
 
+#include "platform/ui/testing/ui_driver.h"
+
 #include <QTcpServer>
 #include <atomic>
 #include <filesystem>
@@ -116,7 +118,10 @@ TEST_F(TitleAndUploads, NamesThatLeaveTheFolderAreRefused) {
 
 TEST_F(TitleAndUploads, SwitchedOffUploadsTakeNoFile) {
   start();
-  win().check("选择框5").set_ticked(true);
+  ASSERT_FALSE(win().check("选择框5").ticked());
+  ui::drive::click(win().check("选择框5"));  // as the operator does: its handler runs
+  settle();
+  ASSERT_TRUE(win().check("选择框5").ticked());
   auto c = client();
   EXPECT_EQ(ask(*c, "能上传不"), "不能上传");
   EXPECT_EQ(ask(*c, "是否存在新歌.mp3"), "歌不存在");

@@ -112,8 +112,9 @@ TEST_F(IdlePlay, EmptyLibraryStopsTheCount) {
 
 TEST_F(IdlePlay, ListSourcePlaysAFullPathFromEdbDat) {
   add_song("x1", 3000);
+  add_song("x2", 3000);
   Text p1 = folder() + "\\歌曲\\x1.mp3"_gbk;
-  Text p2 = folder() + "\\歌曲\\x1.mp3"_gbk;
+  Text p2 = folder() + "\\歌曲\\x2.mp3"_gbk;
   file_write_all(folder() + "\\edb\\edb.dat"_gbk, ("√"_gbk + p1 + "√"_gbk + p2).gbk());
   set_config("config", "freel", "1"_gbk);
   start();
@@ -123,9 +124,26 @@ TEST_F(IdlePlay, ListSourcePlaysAFullPathFromEdbDat) {
   EXPECT_EQ(win().label("透明标签72").text(), "共有2歌曲"_gbk);
   win().check("选择框4").set_ticked(true);
   win().edit("编辑框7").set_text("1"_gbk);
+  audio->timeline().restart();
   clock->advance(1000);
   EXPECT_EQ(song().media_state(), kMediaPlaying);
-  EXPECT_EQ(win().label("透明标签1").text(), "无人点歌服务端随机播放:"_gbk + p1);
+  Text caption = win().label("透明标签1").text();
+  EXPECT_TRUE(caption == "无人点歌服务端随机播放:"_gbk + p1 || caption == "无人点歌服务端随机播放:"_gbk + p2)
+      << caption;
+  // Thirty idle songs in a row: the pick is random over both rows (one
+  // row only, every thirty: a chance of one in 2^29).
+  clock->advance(30 * 5000);
+  std::string h = heard(false);
+  int x1 = 0, x2 = 0;
+  for (size_t at = h.find("song open "); at != std::string::npos; at = h.find("song open ", at + 1)) {
+    std::string file = h.substr(at + 10, h.find('\n', at) - at - 10);
+    if (file == "x1") ++x1;
+    else if (file == "x2") ++x2;
+    else ADD_FAILURE() << file;
+  }
+  EXPECT_GE(x1 + x2, 30);
+  EXPECT_GT(x1, 0);
+  EXPECT_GT(x2, 0);
 }
 
 TEST_F(IdlePlay, ChoosingTheListNeedsRows) {

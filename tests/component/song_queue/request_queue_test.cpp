@@ -115,6 +115,31 @@ TEST_F(RequestQueue, RequestsPlayInArrivalOrderAndEachEndStartsTheNext) {
   for (const char* t : {"时钟1", "时钟3", "时钟11"}) EXPECT_FALSE(running(t)) << t;
 }
 
+// A request that arrives after a song has ended but before the next tick
+// of 时钟11 notices the end must not start the ended request again.
+TEST_F(RequestQueue, AnEndedRequestLeavesTheQueueBeforeTheNextOneStarts) {
+  start_console("2");
+  add_song("a", 2500);
+  add_song("b", 60000);
+  queue_row("服务器", "a");
+  audio->timeline().restart();
+  play_next_request(server());
+  clock->advance(1600);  // a ended at 2500; 时钟11 next ticks at 3000
+  ASSERT_EQ(song().media_state(), kMediaStopped);
+  ASSERT_EQ(head_song(), "a");
+  queue_row("服务器", "b");
+  play_next_request(server());
+  EXPECT_EQ(queue().row_count(), 1);
+  EXPECT_EQ(head_song(), "b");
+  EXPECT_EQ(caption(), "正在播放来自服务器点播的“b”");
+  EXPECT_EQ(heard(false),
+            "volume 32767\nsong open a\nsong play 0\nsong end\nsong close\n"
+            "volume 32767\nsong open b\nsong play 0\n");
+  clock->advance(2000);  // the next ticks change nothing
+  EXPECT_EQ(head_song(), "b");
+  EXPECT_EQ(song().media_state(), kMediaPlaying);
+}
+
 TEST_F(RequestQueue, MissingFilesDropOnlyTheHeadPerCallAndNothingIsHeard) {
   start_console();
   queue_row("kl1", "gone1");

@@ -45,13 +45,14 @@ class UploadedSongs : public ConsoleTest {
     }
     return true;
   }
-  // Selects page 5 from another page and waits for its scan to finish.
+  // Selects page 5 from another page and waits for its scan to finish: the
+  // scan writes the count label after its last row. The label still shows
+  // the count of the scan before, so it is emptied first.
   void open_page() {
     win().tabs("高级选择夹1").set_current_page(0);
-    // The count of an earlier scan must not pass for this one's.
     win().label("透明标签8").set_text(Text());
     drive::select_tab(win().tabs("高级选择夹1"), 5);
-    ASSERT_TRUE(wait_for([&] { return label("透明标签8") != "用户上传歌曲管理"_gbk && !label("透明标签8").empty(); }));
+    ASSERT_TRUE(wait_for([&] { return !label("透明标签8").empty(); }));
     settle(30);
   }
   void search(const Text& text) {
@@ -358,14 +359,15 @@ TEST_F(UploadedSongs, ASupersededScanOrAGoneWindowTakesNoLateRows) {
   EXPECT_EQ(full().row_count(), 30);
   EXPECT_EQ(full().cell(29, 0), "s129.mp3"_gbk);
 
-  // A scan whose window goes away meanwhile writes nowhere.
+  // A scan whose window goes away meanwhile writes nowhere: its rows are
+  // counted from the moment the window goes.
   win().tabs("高级选择夹1").set_current_page(0);
   win().tabs("高级选择夹1").set_current_page(5);
-  std::weak_ptr<ui::Window> gone = server().console;
+  std::shared_ptr<const int> rows_after_close = drive::count_rows_inserted(full());
   ui::window_destroy(win());
   settle(200);
-  ASSERT_FALSE(gone.expired());
-  EXPECT_TRUE(gone.lock()->destroyed());
+  EXPECT_TRUE(server().console->destroyed());
+  EXPECT_EQ(*rows_after_close, 0);
 }
 
 TEST(UploadNames, BareFileNames) {

@@ -142,16 +142,22 @@ TEST_F(StaffAnnouncement, BytesThatCannotNameAClipAreSilentSlots) {
             "t=6800 volume 32767\n");
 }
 
-TEST_F(StaffAnnouncement, OverlongNameSaysNothingUnderEveryScheme) {
+// A legal 64-byte host name: too long to spell byte by byte, announced by
+// its number under the other schemes.
+TEST_F(StaffAnnouncement, OverlongNameIsSpokenOnlyByTheBoundedSchemes) {
   Text name = text_repeat("a"_gbk, 63) + "1"_gbk;  // 64 bytes
   start_with_plan("1");
-  for (const char* radio : {"单选框1", "单选框2", "单选框3"}) {
-    ui::drive::click(win().radio(radio));
+  struct Case { const char* radio; const char* said; } cases[] = {
+      {"单选框1", ""}, {"单选框2", "clip 1\n"}, {"单选框3", "clip a\nclip 区\nclip 1\n"}};
+  for (const Case& c : cases) {
+    ui::drive::click(win().radio(c.radio));
     ui::drive::settle();
     audio->timeline().restart();
-    server().g.caller_machine_name = name;
-    announce_staff_call(server());
-    EXPECT_EQ(heard(), "t=0 volume 13107\nt=0 volume 32767\n") << radio;
+    call_staff(server(), name.to_utf8().c_str(), 1);
+    std::string h = audio->timeline().text(false);
+    std::string around = std::string("clip 工作人员请注意\n") + c.said + "clip 需要服务员帮助\n";
+    EXPECT_EQ(h, *c.said ? "volume 13107\n" + around + "volume 32767\n"
+                         : "volume 13107\nvolume 32767\n") << c.radio;
   }
 }
 

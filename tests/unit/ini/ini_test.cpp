@@ -1,6 +1,9 @@
 #include "platform/ini/ini.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "tests/support/temp_dir.h"
 
@@ -63,6 +66,27 @@ TEST_F(IniTest, CrlfFilesStayCrlf) {
   Text f = Text::from_utf8(dir.file("client.ini"));
   ASSERT_TRUE(ini_write(f, "config"_gbk, "skin"_gbk, "ouframe"_gbk));
   EXPECT_EQ(read_file(dir.file("client.ini")), "[config]\r\nserverip=1.2.3.4\r\nskin=ouframe\r\n");
+}
+
+// A file that is there but cannot be read at the moment of a write (a
+// symbolic-link loop fails for every user, root too): writing it from
+// nothing would cut it down to the one key.
+TEST_F(IniTest, WriteToAFileThatCannotBeReadChangesNothingAndFails) {
+  namespace fs = std::filesystem;
+  write_file(dir.file("real.ini"), "[config]\ndbpass=abcdef\nport=7987\n");
+  fs::create_symlink("loop.ini", dir.file("loop.ini"));
+  Text loop = Text::from_utf8(dir.file("loop.ini"));
+  EXPECT_FALSE(ini_write(loop, "config"_gbk, "skin"_gbk, "skoh"_gbk));
+  EXPECT_TRUE(fs::is_symlink(dir.file("loop.ini")));
+  EXPECT_EQ(fs::read_symlink(dir.file("loop.ini")), "loop.ini");
+
+  // Unreadable by its mode: only an ordinary user is stopped by that.
+  if (geteuid() != 0) {
+    fs::permissions(dir.file("real.ini"), fs::perms::none);
+    EXPECT_FALSE(ini_write(Text::from_utf8(dir.file("real.ini")), "config"_gbk, "skin"_gbk, "skoh"_gbk));
+    fs::permissions(dir.file("real.ini"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read_file(dir.file("real.ini")), "[config]\ndbpass=abcdef\nport=7987\n");
+  }
 }
 
 TEST_F(IniTest, UnwritableFileIsAClearFailure) {

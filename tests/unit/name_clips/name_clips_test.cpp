@@ -74,13 +74,20 @@ TEST(ComposeNameClips, BytesThatCannotNameAFileStaySilent) {
   for (const ClipStep& s : *clips) EXPECT_EQ(s.wait_ms, 400);
 }
 
-TEST(ComposeNameClips, OverlongNamesHaveNothingToSay) {
+// Scheme 1 speaks one clip per byte, so a name past any computer name's
+// length would hold the hall for minutes: nothing is said. Schemes 2 and 3
+// speak at most a handful of clips whatever the length.
+TEST(ComposeNameClips, OnlyByteByByteRefusesOverlongNames) {
   Text longest = text_repeat("a"_gbk, 62) + "1"_gbk;  // 63 bytes
   EXPECT_TRUE(compose_name_clips(longest, AnnouncementScheme::by_byte));
-  Text too_long = longest + "b"_gbk;
-  for (auto s : {AnnouncementScheme::by_byte, AnnouncementScheme::as_number,
-                 AnnouncementScheme::zone_and_number})
-    EXPECT_FALSE(compose_name_clips(too_long, s));
+  EXPECT_FALSE(compose_name_clips(longest + "b"_gbk, AnnouncementScheme::by_byte));
+
+  Text host = "k"_gbk + text_repeat("a"_gbk, 60) + "132"_gbk;  // 64 bytes
+  EXPECT_EQ(said(compose_name_clips(host, AnnouncementScheme::as_number)), "1 百 3 十 2");
+  EXPECT_EQ(said(compose_name_clips(host, AnnouncementScheme::zone_and_number)), "k 区 1 百 3 十 2");
+  Text huge = "B"_gbk + text_repeat("x"_gbk, 65000) + "07"_gbk;
+  EXPECT_EQ(said(compose_name_clips(huge, AnnouncementScheme::as_number)), "7");
+  EXPECT_EQ(said(compose_name_clips(huge, AnnouncementScheme::zone_and_number)), "b 区 7");
 }
 
 // D2 61 is a character whose trail byte looks like 'a'; 81 30 81 30 a

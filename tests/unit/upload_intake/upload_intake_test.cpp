@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/text/text_ops.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -71,6 +73,11 @@ TEST(UploadName, OnlyBareFileNamesAreAccepted) {
       {".mp3", true},
       {("欢乐颂 (live).mp3"_gbk).gbk(), true},
       {("誠.mp3"_gbk).gbk(), true},  // GBK D5 5C: the 5C is no separator
+      // On disk the name is UTF-8 (3 bytes a character here) and must fit
+      // 255 bytes with the write's temp-file marks (8 bytes).
+      {text_repeat("歌"_gbk, 100).gbk(), false},  // 200 bytes, 300 on disk
+      {text_repeat("歌"_gbk, 83).gbk(), false},   // 249 + 8 on disk
+      {text_repeat("歌"_gbk, 82).gbk(), true},    // 246 + 8 on disk
   };
   ASSERT_EQ(("誠"_gbk).gbk(), "\xD5\x5C");
   for (const auto& c : cases) {
