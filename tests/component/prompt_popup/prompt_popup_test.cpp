@@ -134,6 +134,8 @@ TEST_F(PromptPopupTest, SlidesInUnderAModalDialogAndAfterItCloses) {
   drive::settle();
   ASSERT_NE(prompts->shown(), nullptr);
   ui::Window& under = prompts->shown()->win();
+  // A display server activates windows in its own time: allow it a moment.
+  pump_until([&] { return under.top() == resting(under).rest_top; });
   EXPECT_EQ(under.top(), resting(under).rest_top) << "still at its start place";
   EXPECT_EQ(under.label("透明标签2").text(), "点播成功"_gbk);
 
@@ -145,6 +147,7 @@ TEST_F(PromptPopupTest, SlidesInUnderAModalDialogAndAfterItCloses) {
   drive::settle();
   ASSERT_NE(prompts->shown(), nullptr);
   ui::Window& after = prompts->shown()->win();
+  pump_until([&] { return after.top() == resting(after).rest_top; });
   EXPECT_EQ(after.top(), resting(after).rest_top);
 }
 
