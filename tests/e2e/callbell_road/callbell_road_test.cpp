@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <filesystem>
 #include <memory>
 
@@ -16,6 +15,7 @@
 #include "platform/ui/testing/ui_driver.h"
 #include "shared/hall_message.h"
 #include "tests/support/client/client_fixture.h"
+#include "tests/support/headless_process.h"
 #include "tests/support/program_folder.h"
 
 namespace hall::testing {
@@ -53,15 +53,7 @@ class CallBellRoad : public ClientTest {
   }
 
   bool start_server() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("SDL_AUDIODRIVER", "dummy");
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir_.path().string()));
-    server.setProcessEnvironment(env);
-    server.setWorkingDirectory(QString::fromStdString(dir_.path().string()));
-    server.setProcessChannelMode(QProcess::ForwardedChannels);
-    server.start(QString::fromStdString((dir_.path() / "hallserver").string()), {});
-    if (!server.waitForStarted(5000)) return false;
+    if (!start_headless(server, dir_.path() / "hallserver", dir_.path())) return false;
     // The service port listens from the end of start-up on.
     TcpClient c;
     return pump_until([&] { return c.connect("127.0.0.1"_gbk, port, 200); }, 15000);

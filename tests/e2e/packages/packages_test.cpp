@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include <thread>
 
 #include "platform/ini/ini.h"
+#include "tests/support/headless_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace hall::testing {
@@ -142,15 +142,7 @@ class Packages : public ::testing::Test {
     ASSERT_EQ(r.status, 0) << r.out;
   }
   void start(QProcess& p, const char* folder, const char* program) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("SDL_AUDIODRIVER", "dummy");
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(root_.path().string()));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory("/");  // the program folder is where the program is, not the cwd
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QString::fromStdString((root_.path() / folder / program).string()), {});
-    ASSERT_TRUE(p.waitForStarted(5000)) << program;
+    ASSERT_TRUE(start_headless(p, root_.path() / folder / program, root_.path())) << program;
   }
   static bool running(QProcess& p) {
     p.waitForFinished(0);

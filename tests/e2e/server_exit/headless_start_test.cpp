@@ -4,13 +4,13 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTcpServer>
 #include <cstdio>
 #include <filesystem>
 
 #include "platform/ini/ini.h"
 #include "platform/text/text.h"
+#include "tests/support/headless_process.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/temp_dir.h"
 
@@ -42,14 +42,7 @@ TEST(ServerHeadless, ABusyUploadPortEndsTheProgramWithItsTextOnStderr) {
   }
 
   QProcess server;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("SDL_AUDIODRIVER", "dummy");
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path().string()));
-  server.setProcessEnvironment(env);
-  server.setWorkingDirectory(QString::fromStdString(dir.path().string()));
-  server.start(QString::fromStdString((dir.path() / "hallserver").string()), {});
-  ASSERT_TRUE(server.waitForStarted(5000));
+  ASSERT_TRUE(start_headless(server, dir.path() / "hallserver", dir.path(), QProcess::SeparateChannels));
   const bool ended = server.waitForFinished(20000);
   if (!ended) server.kill();
   const QString err = QString::fromUtf8(server.readAllStandardError());
