@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio/audio_backend.h"
+#include "platform/audio/sdl_idle_gate.h"
 
 namespace hall {
 
@@ -37,6 +38,10 @@ class SdlAudioBackend : public AudioBackend {
   // the device format; null when it holds no audio.
   Mix_Chunk* load_chunk(const std::string& path);
 
+  // Every mixer call outside the audio thread runs inside one of these
+  // (after ensure_device): it wakes the device when it sleeps idle.
+  SdlIdleGate::Scope mixer_in_use() { return SdlIdleGate::Scope(gate_.get()); }
+
   // Song position: frames of music mixed since the last start.
   std::atomic<int64_t> music_frames{0};
 
@@ -52,6 +57,9 @@ class SdlAudioBackend : public AudioBackend {
  private:
   static void SDLCALL post_mix(void* self, Uint8* stream, int len);
   static void SDLCALL clip_mixed(int chan, void* stream, int len, void* udata);
+  static void SDLCALL channel_finished(int chan);
+  static void SDLCALL music_finished();
+  static bool nothing_sounds();
 
   bool tried_ = false;
   bool opened_ = false;     // some driver is open
@@ -64,6 +72,7 @@ class SdlAudioBackend : public AudioBackend {
   bool measure_ = false;
   std::mutex starts_mu_;
   std::vector<std::unique_ptr<ClipStart>> starts_;
+  std::unique_ptr<SdlIdleGate> gate_;
 };
 
 }  // namespace hall

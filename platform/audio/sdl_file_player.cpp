@@ -17,6 +17,7 @@ class SdlFilePlayer : public PlayerCore {
     channel_ = b_->reserve_channel();
   }
   ~SdlFilePlayer() override {
+    auto in_use = b_->mixer_in_use();
     close();
     unload();
   }
@@ -30,12 +31,14 @@ class SdlFilePlayer : public PlayerCore {
   }
 
   void unload() override {
+    auto in_use = b_->mixer_in_use();
     halt();
     if (chunk_) Mix_FreeChunk(chunk_);
     chunk_ = nullptr;
   }
 
   bool start(int64_t from_ms) override {
+    auto in_use = b_->mixer_in_use();
     halt();
     int64_t skip = from_ms * b_->freq() / 1000 * b_->frame_bytes();
     if (skip >= int64_t(chunk_->alen)) return false;
@@ -50,10 +53,17 @@ class SdlFilePlayer : public PlayerCore {
     return Mix_PlayChannel(channel_, view_, 0) == channel_;
   }
 
-  void suspend() override { Mix_Pause(channel_); }
-  void resume() override { Mix_Resume(channel_); }
+  void suspend() override {
+    auto in_use = b_->mixer_in_use();
+    Mix_Pause(channel_);
+  }
+  void resume() override {
+    auto in_use = b_->mixer_in_use();
+    Mix_Resume(channel_);
+  }
 
   void halt() override {
+    auto in_use = b_->mixer_in_use();
     if (channel_ >= 0) Mix_HaltChannel(channel_);
     if (view_) Mix_FreeChunk(view_);  // frees the view only, not the data
     view_ = nullptr;
