@@ -163,7 +163,6 @@ bool SdlAudioBackend::play_clip(const std::string& path) {
   e.name = display_name(path);
   Mix_Chunk* chunk = nullptr;
   ensure_device();
-  auto in_use = mixer_in_use();
   auto it = clips_.find(path);
   if (it != clips_.end()) {
     chunk = it->second;
@@ -171,21 +170,23 @@ bool SdlAudioBackend::play_clip(const std::string& path) {
     clips_[path] = chunk;
   }
   int ch = -1;
-  if (chunk) {
-    ch = Mix_PlayChannel(-1, chunk, 0);
-    if (ch < 0 && Mix_AllocateChannels(-1) < kMaxChannels) {
-      // All channels busy: more clips overlap than usual, so add channels.
-      Mix_AllocateChannels(std::min(kMaxChannels, Mix_AllocateChannels(-1) + 8));
+  start_sound([&] {
+    if (chunk) {
       ch = Mix_PlayChannel(-1, chunk, 0);
+      if (ch < 0 && Mix_AllocateChannels(-1) < kMaxChannels) {
+        // All channels busy: more clips overlap than usual, so add channels.
+        Mix_AllocateChannels(std::min(kMaxChannels, Mix_AllocateChannels(-1) + 8));
+        ch = Mix_PlayChannel(-1, chunk, 0);
+      }
     }
-  }
-  if (ch >= 0 && measure_) {
-    auto s = std::make_unique<ClipStart>();
-    s->asked = asked;
-    Mix_RegisterEffect(ch, clip_mixed, nullptr, s.get());
-    std::lock_guard<std::mutex> l(starts_mu_);
-    starts_.push_back(std::move(s));
-  }
+    if (ch >= 0 && measure_) {
+      auto s = std::make_unique<ClipStart>();
+      s->asked = asked;
+      Mix_RegisterEffect(ch, clip_mixed, nullptr, s.get());
+      std::lock_guard<std::mutex> l(starts_mu_);
+      starts_.push_back(std::move(s));
+    }
+  });
   if (ch < 0) e.action = "missing";
   recorder_->record(std::move(e));
   return ch >= 0;

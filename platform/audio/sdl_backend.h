@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,6 +42,21 @@ class SdlAudioBackend : public AudioBackend {
   // Every mixer call outside the audio thread runs inside one of these
   // (after ensure_device): it wakes the device when it sleeps idle.
   SdlIdleGate::Scope mixer_in_use() { return SdlIdleGate::Scope(gate_.get()); }
+  // Mixer calls that start a sound: heard from the first mix after a sleep.
+  void start_sound(const std::function<void()>& start) {
+    if (gate_) gate_->run_awake(start);
+    else start();
+  }
+  // Whether `sounding` holds, asked without waking a sleeping device (which
+  // sounds nothing).
+  template <class F>
+  bool sounds(F sounding) {
+    if (!gate_) return sounding();
+    if (!gate_->use_if_awake()) return false;
+    bool yes = sounding();
+    gate_->done();
+    return yes;
+  }
 
   // Song position: frames of music mixed since the last start.
   std::atomic<int64_t> music_frames{0};

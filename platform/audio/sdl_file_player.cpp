@@ -38,19 +38,22 @@ class SdlFilePlayer : public PlayerCore {
   }
 
   bool start(int64_t from_ms) override {
-    auto in_use = b_->mixer_in_use();
-    halt();
-    int64_t skip = from_ms * b_->freq() / 1000 * b_->frame_bytes();
-    if (skip >= int64_t(chunk_->alen)) return false;
-    view_ = Mix_QuickLoad_RAW(chunk_->abuf + skip, Uint32(chunk_->alen - skip));
-    if (!view_) return false;
-    from_ = from_ms;
-    mixed_bytes_ = 0;
-    // Registered while the channel is idle, so the first mix is counted;
-    // SDL drops it when the channel stops.
-    Mix_UnregisterEffect(channel_, count_mixed);  // left over if a start failed
-    Mix_RegisterEffect(channel_, count_mixed, nullptr, this);
-    return Mix_PlayChannel(channel_, view_, 0) == channel_;
+    bool started = false;
+    b_->start_sound([&] {
+      halt();
+      int64_t skip = from_ms * b_->freq() / 1000 * b_->frame_bytes();
+      if (skip >= int64_t(chunk_->alen)) return;
+      view_ = Mix_QuickLoad_RAW(chunk_->abuf + skip, Uint32(chunk_->alen - skip));
+      if (!view_) return;
+      from_ = from_ms;
+      mixed_bytes_ = 0;
+      // Registered while the channel is idle, so the first mix is counted;
+      // SDL drops it when the channel stops.
+      Mix_UnregisterEffect(channel_, count_mixed);  // left over if a start failed
+      Mix_RegisterEffect(channel_, count_mixed, nullptr, this);
+      started = Mix_PlayChannel(channel_, view_, 0) == channel_;
+    });
+    return started;
   }
 
   void suspend() override {
@@ -69,7 +72,9 @@ class SdlFilePlayer : public PlayerCore {
     view_ = nullptr;
   }
 
-  bool reached_end(int64_t*) override { return Mix_Playing(channel_) == 0; }
+  bool reached_end(int64_t*) override {
+    return !b_->sounds([this] { return Mix_Playing(channel_) != 0; });
+  }
 
   int64_t audio_position_ms() override {
     return from_ + frames_to_ms(mixed_bytes_.load() / b_->frame_bytes());

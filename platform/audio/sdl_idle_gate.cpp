@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 namespace hall {
 
 SdlIdleGate::SdlIdleGate(unsigned device, std::function<bool()> idle)
@@ -23,6 +25,29 @@ void SdlIdleGate::use() {
   ++users_;
   cv_.notify_all();
   cv_.wait(l, [this] { return !closed_; });
+}
+
+bool SdlIdleGate::use_if_awake() {
+  std::lock_guard<std::mutex> l(mu_);
+  if (closed_) return false;
+  ++users_;
+  return true;
+}
+
+void SdlIdleGate::run_awake(const std::function<void()>& start) {
+  std::unique_lock<std::mutex> l(mu_);
+  ++users_;
+  if (closed_ && task_ == nullptr) {
+    task_ = &start;
+    cv_.notify_all();
+    cv_.wait(l, [this] { return !closed_; });
+    l.unlock();
+  } else {
+    cv_.wait(l, [this] { return !closed_; });
+    l.unlock();
+    start();
+  }
+  done();
 }
 
 void SdlIdleGate::done() {
@@ -47,6 +72,11 @@ void SdlIdleGate::run() {
   while (!stop_) {
     if (closed_) {
       cv_.wait(l, [this] { return stop_ || users_ > 0; });
+      if (const std::function<void()>* task = std::exchange(task_, nullptr)) {
+        l.unlock();
+        (*task)();  // the device lock is this thread's: the mixer calls go through
+        l.lock();
+      }
       SDL_UnlockAudioDevice(device_);
       closed_ = false;
       cv_.notify_all();

@@ -24,6 +24,14 @@ class SdlIdleGate {
   // audio thread runs again); every use is ended by done().
   void use();
   void done();
+  // For a question to the mixer (SDL_mixer's queries lock the device too):
+  // while the device sleeps nothing sounds, so the answer is known without
+  // waking it. True and counted as a use (end it with done()) when awake.
+  bool use_if_awake();
+  // Runs `start` (mixer calls that start a sound) as a use. While the device
+  // sleeps it runs on the gate thread before the device wakes, so the first
+  // mix after the sleep already has the sound instead of one mix later.
+  void run_awake(const std::function<void()>& start);
   // Something may have stopped sounding: look again whether to close.
   void poke();
 
@@ -53,6 +61,7 @@ class SdlIdleGate {
   bool closed_ = false;  // the gate thread holds the device lock
   bool look_ = true;     // asked to look whether to close
   bool stop_ = false;
+  const std::function<void()>* task_ = nullptr;  // run_awake's, while asleep
   std::thread thread_;
 };
 

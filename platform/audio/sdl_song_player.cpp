@@ -38,11 +38,14 @@ class SdlSongPlayer : public PlayerCore {
   }
 
   bool start(int64_t from_ms) override {
-    auto in_use = b_->mixer_in_use();
-    Mix_HaltMusic();
-    from_ = from_ms;
-    b_->music_frames = 0;
-    return Mix_FadeInMusicPos(music_, 0, 0, double(from_ms) / 1000.0) == 0;
+    bool started = false;
+    b_->start_sound([&] {
+      Mix_HaltMusic();
+      from_ = from_ms;
+      b_->music_frames = 0;
+      started = Mix_FadeInMusicPos(music_, 0, 0, double(from_ms) / 1000.0) == 0;
+    });
+    return started;
   }
 
   void suspend() override {
@@ -59,7 +62,9 @@ class SdlSongPlayer : public PlayerCore {
     if (music_) Mix_HaltMusic();
   }
 
-  bool reached_end(int64_t*) override { return !Mix_PlayingMusic(); }
+  bool reached_end(int64_t*) override {
+    return !b_->sounds([] { return Mix_PlayingMusic() != 0; });
+  }
 
   int64_t audio_position_ms() override {
     return from_ + b_->music_frames.load() * 1000 / b_->freq();

@@ -253,8 +253,11 @@ bool RecordFile::find(const std::function<bool(RecordFile&)>& holds) {
 bool RecordFile::find_equal(const Text& field, const Text& value) {
   if (db_ == nullptr || !current_) return false;
   int col = db_detail::column_index(columns_, field.to_utf8());
-  // A missing field reads as empty text on every record.
-  if (col < 0) return value.empty();
+  if (col < 0) {
+    // A missing field reads as empty text on every record.
+    if (!value.empty()) current_.reset();
+    return value.empty();
+  }
   Statement s(db_, "SELECT rowid, " + quote_identifier(columns_[col]) + " FROM " + kTable +
                        " WHERE rowid >= ?1 ORDER BY rowid");
   if (!s.bind_int(1, *current_)) return false;
