@@ -84,11 +84,13 @@ bool SdlAudioBackend::ensure_device() {
   Mix_SetPostMix(post_mix, this);
   Mix_MasterVolume(mixer_volume(level_));
   Mix_VolumeMusic(mixer_volume(level_));
+  // Hooked before the gate exists: from then on every mixer call must go
+  // through it, as the gate may put the device to sleep at once.
+  Mix_ChannelFinished(channel_finished);
+  Mix_HookMusicFinished(music_finished);
   if (SDL_AudioDeviceID device = open_device()) {
     gate_ = std::make_unique<SdlIdleGate>(device, nothing_sounds);
     idle_gate = gate_.get();
-    Mix_ChannelFinished(channel_finished);
-    Mix_HookMusicFinished(music_finished);
   }
   return true;
 }

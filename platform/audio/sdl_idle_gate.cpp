@@ -23,13 +23,15 @@ SdlIdleGate::~SdlIdleGate() {
 void SdlIdleGate::use() {
   std::unique_lock<std::mutex> l(mu_);
   ++users_;
+  // A start running on the gate thread holds the device lock already.
+  if (std::this_thread::get_id() == thread_.get_id()) return;
   cv_.notify_all();
   cv_.wait(l, [this] { return !closed_; });
 }
 
 bool SdlIdleGate::use_if_awake() {
   std::lock_guard<std::mutex> l(mu_);
-  if (closed_) return false;
+  if (closed_ && std::this_thread::get_id() != thread_.get_id()) return false;
   ++users_;
   return true;
 }
