@@ -6,7 +6,9 @@
 //    song list (20,000 songs), the product list and picture requests
 //    (1,000 products, 50 KB pictures), and their ratio to the floor;
 //  - the first request of every picture, then a play-list request while
-//    10 clients browse pictures.
+//    10 clients browse pictures;
+//  - 2,000 song applications pipelined on one connection, and another
+//    client's play list sent right behind them.
 // Usage: bench_hall <assembled program folder> [connection counts...]
 // Run it in a private network namespace: the ports are the fixed ones.
 #include <signal.h>
@@ -14,7 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -99,6 +105,52 @@ Latencies probe_service(double seconds) {
   return all;
 }
 
+// 2,000 song applications ("申请加歌", each stored in Music.edb) sent at
+// once on one connection, and a play list from another client right after.
+void pipelined_applications() {
+  int c = connect_local(kServicePort);
+  int other = connect_local(kServicePort);
+  if (c < 0 || other < 0) return;
+  std::string burst;
+  for (int i = 0; i < 2000; ++i) burst += frame(gbk("申请加歌") + "song" + std::to_string(i));
+  double t0 = now_us();
+  std::thread sender([&] {
+    size_t done = 0;
+    while (done < burst.size()) {
+      ssize_t n = ::send(c, burst.data() + done, burst.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::vector<int> one{other};
+  Latencies behind = closed_loop(one, [](size_t) { return gbk("播放列表"); }, 1);
+  // Every application is answered: read 2,000 frames.
+  std::string in;
+  size_t frames = 0, at = 0;
+  char buf[65536];
+  while (frames < 2000) {
+    ssize_t n = ::recv(c, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    in.append(buf, size_t(n));
+    while (in.size() - at >= 4) {
+      uint32_t len;
+      std::memcpy(&len, in.data() + at, 4);
+      len = ntohl(len);
+      if (in.size() - at < 4 + size_t(len)) break;
+      at += 4 + len;
+      ++frames;
+    }
+  }
+  double all_ms = (now_us() - t0) / 1000.0;
+  sender.join();
+  ::close(c);
+  ::close(other);
+  std::printf("2,000 pipelined song applications: %zu answered after %.0f ms; a play list sent 5 ms "
+              "after them by another client answered after %.1f ms\n\n",
+              frames, all_ms, behind.ok && !behind.us.empty() ? behind.us[0] / 1000.0 : -1.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +158,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_hall <assembled program folder> [connections...]\n");
     return 2;
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come
   std::vector<int> counts;
   for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {1, 50, 200, 1000};
@@ -166,6 +219,8 @@ int main(int argc, char** argv) {
   close_all(browsers);
   std::printf("play list while 10 clients ask for pictures: p50 %.0f us, p99 %.0f us, max %.0f us\n\n",
               meanwhile.p(0.5), meanwhile.p(0.99), meanwhile.p(1.0));
+
+  pipelined_applications();
 
   std::printf("%-14s %5s  %9s %9s   %9s %9s   %7s %7s  %8s\n", "request", "conns", "p50 us",
               "p99 us", "floor p50", "floor p99", "p50", "p99", "bytes");
