@@ -106,7 +106,7 @@ void SongDesk::handle_song_message() {
   }
   if (match_tag(data, "歌曲列表"_gbk)) {
     song_list_payload = message_payload(data, 8);
-    thread_start([this] { fill_song_list(); });
+    thread_start([this, payload = song_list_payload] { fill_song_list(payload); });
     tcp_client_send(frame.client1, make_message("隐藏歌曲"_gbk));
     return;
   }

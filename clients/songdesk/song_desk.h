@@ -36,7 +36,8 @@ class SongDesk : public client::ClientApp {
   void handle_song_message();
 
   // Song pages (song_requests.cpp).
-  void fill_song_list();  // worker thread
+  // Worker thread; each fill gets its own copy of the list it shows.
+  void fill_song_list(const Bytes& payload);
   void request_selected_song();
   void send_song_request();  // on NotQueued
   void search_songs();       // worker thread
@@ -61,8 +62,7 @@ class SongDesk : public client::ClientApp {
   RpcClient upload_client;
   int upload_port = kUploadPort;
 
-  Bytes song_list_payload;
-  std::vector<Text> song_titles;  // the elements of song_list_payload (a "√" list)
+  Bytes song_list_payload;  // the last song list arrived
   Text upload_file_path;
   Text upload_file_name;
 

@@ -4,6 +4,7 @@
 #include "platform/net/host_name.h"
 #include "platform/text/text_ops.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/row_batches.h"
 #include "platform/ui/url.h"
 #include "shared/hall_message.h"
 #include "shared/tick_list.h"
@@ -17,21 +18,23 @@ namespace {
 constexpr int kSongPicture = 1;
 constexpr int kPlayListPicture = 7;
 
-// Runs on a worker: every control write is posted to the user-interface
-// thread in order, and every read waits for the writes before it.
+// Every element as a row, in a few large steps. Runs on a worker as well:
+// control writes are posted to the user-interface thread in order.
 void append_rows(ui::ListView& list, const std::vector<Text>& elements, int picture) {
-  for (const Text& e : elements) list.append_row(e, picture);
+  ui::RowBatches rows([&](ui::RowBatches::Rows slice) { list.append_rows(std::move(slice), picture); });
+  for (const Text& e : elements) rows.add({e});
+  rows.flush();
 }
 
 }  // namespace
 
-void SongDesk::fill_song_list() {
-  ui::EditBox& buffer = win().edit("编辑框1");
-  buffer.set_text(Text());
-  buffer.append(to_text(song_list_payload));
-  song_titles = tick_list_read(buffer.text());
+void SongDesk::fill_song_list(const Bytes& payload) {
+  // The hidden box shows the list as before, in one write, so that two fills
+  // never mix their texts there; the titles come from this fill's own copy.
+  Text titles_text = to_text(payload);
+  win().edit("编辑框1").set_text(titles_text);
   ui::ListView& list = win().list("超级列表框1");
-  append_rows(list, song_titles, kSongPicture);
+  append_rows(list, tick_list_read(titles_text), kSongPicture);
   win().label("透明标签4").set_text("服务器共有"_gbk + to_text(list.row_count()) + "首歌曲."_gbk);
 }
 
@@ -82,11 +85,11 @@ void SongDesk::search_songs() {
   full.set_visible(false);
   found.set_visible(true);
   Text wanted = w.edit("编辑框2").text();
-  int rows = full.row_count();
-  for (int row = 0; row < rows; ++row) {
-    Text title = full.cell(row, 0);
-    if (wanted.empty() || text_find(title, wanted) != 0) found.append_row(title, kSongPicture);
-  }
+  // One snapshot of the full list instead of a wait per row.
+  ui::RowBatches rows([&](ui::RowBatches::Rows slice) { found.append_rows(std::move(slice), kSongPicture); });
+  for (Text& title : full.column_cells(0))
+    if (wanted.empty() || text_find(title, wanted) != 0) rows.add({std::move(title)});
+  rows.flush();
   w.button("超级按钮1").set_disabled(false);
   w.label("透明标签5").set_text("共找到"_gbk + to_text(found.row_count()) + "首歌曲!"_gbk);
 }

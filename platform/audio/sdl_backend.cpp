@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "platform/audio/audio_probe.h"
@@ -31,6 +32,16 @@ bool try_open() {
 
 int mixer_volume(int level) { return (level * MIX_MAX_VOLUME + 65535 / 2) / 65535; }
 
+// The device SDL_mixer opened (it does not tell): the one open device.
+SDL_AudioDeviceID open_device() {
+  for (SDL_AudioDeviceID id = 1; id < 64; ++id)
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+  return 0;
+}
+
+// The backend whose device is open (one per process), for SDL's callbacks.
+std::atomic<SdlIdleGate*> idle_gate{nullptr};
+
 }  // namespace
 
 SdlAudioBackend::SdlAudioBackend() {
@@ -40,6 +51,10 @@ SdlAudioBackend::SdlAudioBackend() {
 
 SdlAudioBackend::~SdlAudioBackend() {
   if (!opened_) return;
+  Mix_ChannelFinished(nullptr);
+  Mix_HookMusicFinished(nullptr);
+  idle_gate = nullptr;
+  gate_.reset();  // opens the gate: the calls below lock the device
   Mix_HaltChannel(-1);
   Mix_HaltMusic();
   Mix_SetPostMix(nullptr, nullptr);
@@ -69,7 +84,31 @@ bool SdlAudioBackend::ensure_device() {
   Mix_SetPostMix(post_mix, this);
   Mix_MasterVolume(mixer_volume(level_));
   Mix_VolumeMusic(mixer_volume(level_));
+  // Hooked before the gate exists: from then on every mixer call must go
+  // through it, as the gate may put the device to sleep at once.
+  Mix_ChannelFinished(channel_finished);
+  Mix_HookMusicFinished(music_finished);
+  if (SDL_AudioDeviceID device = open_device()) {
+    gate_ = std::make_unique<SdlIdleGate>(device, nothing_sounds);
+    idle_gate = gate_.get();
+  }
   return true;
+}
+
+bool SdlAudioBackend::nothing_sounds() {
+  if (Mix_PlayingMusic() && !Mix_PausedMusic()) return false;
+  for (int ch = 0, n = Mix_AllocateChannels(-1); ch < n; ++ch)
+    if (Mix_Playing(ch) && !Mix_Paused(ch)) return false;
+  return true;
+}
+
+// On the audio thread, when a sound ends: the device may go to sleep.
+void SDLCALL SdlAudioBackend::channel_finished(int) {
+  if (SdlIdleGate* g = idle_gate.load()) g->poke();
+}
+
+void SDLCALL SdlAudioBackend::music_finished() {
+  if (SdlIdleGate* g = idle_gate.load()) g->poke();
 }
 
 void SDLCALL SdlAudioBackend::post_mix(void* self, Uint8*, int len) {
@@ -81,6 +120,7 @@ void SDLCALL SdlAudioBackend::post_mix(void* self, Uint8*, int len) {
 
 int SdlAudioBackend::reserve_channel() {
   if (!ensure_device()) return -1;
+  auto in_use = mixer_in_use();
   int ch = reserved_++;
   if (Mix_AllocateChannels(-1) < reserved_ + 4) Mix_AllocateChannels(reserved_ + kFirstChannels);
   Mix_ReserveChannels(reserved_);
@@ -89,6 +129,7 @@ int SdlAudioBackend::reserve_channel() {
 
 Mix_Chunk* SdlAudioBackend::load_chunk(const std::string& path) {
   if (!ensure_device()) return nullptr;
+  auto in_use = mixer_in_use();
   auto bytes = audio_probe::read_bytes(path);
   if (!bytes || bytes->empty()) return nullptr;
   // SDL's WAV reader knows no MPEG coding: such a WAV is loaded as the MP3
@@ -123,6 +164,7 @@ bool SdlAudioBackend::play_clip(const std::string& path) {
   e.source = "clip";
   e.name = display_name(path);
   Mix_Chunk* chunk = nullptr;
+  ensure_device();
   auto it = clips_.find(path);
   if (it != clips_.end()) {
     chunk = it->second;
@@ -130,21 +172,23 @@ bool SdlAudioBackend::play_clip(const std::string& path) {
     clips_[path] = chunk;
   }
   int ch = -1;
-  if (chunk) {
-    ch = Mix_PlayChannel(-1, chunk, 0);
-    if (ch < 0 && Mix_AllocateChannels(-1) < kMaxChannels) {
-      // All channels busy: more clips overlap than usual, so add channels.
-      Mix_AllocateChannels(std::min(kMaxChannels, Mix_AllocateChannels(-1) + 8));
+  start_sound([&] {
+    if (chunk) {
       ch = Mix_PlayChannel(-1, chunk, 0);
+      if (ch < 0 && Mix_AllocateChannels(-1) < kMaxChannels) {
+        // All channels busy: more clips overlap than usual, so add channels.
+        Mix_AllocateChannels(std::min(kMaxChannels, Mix_AllocateChannels(-1) + 8));
+        ch = Mix_PlayChannel(-1, chunk, 0);
+      }
     }
-  }
-  if (ch >= 0 && measure_) {
-    auto s = std::make_unique<ClipStart>();
-    s->asked = asked;
-    Mix_RegisterEffect(ch, clip_mixed, nullptr, s.get());
-    std::lock_guard<std::mutex> l(starts_mu_);
-    starts_.push_back(std::move(s));
-  }
+    if (ch >= 0 && measure_) {
+      auto s = std::make_unique<ClipStart>();
+      s->asked = asked;
+      Mix_RegisterEffect(ch, clip_mixed, nullptr, s.get());
+      std::lock_guard<std::mutex> l(starts_mu_);
+      starts_.push_back(std::move(s));
+    }
+  });
   if (ch < 0) e.action = "missing";
   recorder_->record(std::move(e));
   return ch >= 0;
@@ -169,6 +213,7 @@ void SdlAudioBackend::set_level(int left, int right) {
   right = std::clamp(right, 0, 65535);
   level_ = std::max(left, right);
   if (ensure_device()) {
+    auto in_use = mixer_in_use();
     // Chunks (clips, announcement files) follow the master volume; the music
     // stream has its own.
     Mix_MasterVolume(mixer_volume(level_));

@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/audio/audio_backend.h"
+#include "platform/audio/sdl_idle_gate.h"
 
 namespace hall {
 
@@ -37,6 +39,25 @@ class SdlAudioBackend : public AudioBackend {
   // the device format; null when it holds no audio.
   Mix_Chunk* load_chunk(const std::string& path);
 
+  // Every mixer call outside the audio thread runs inside one of these
+  // (after ensure_device): it wakes the device when it sleeps idle.
+  SdlIdleGate::Scope mixer_in_use() { return SdlIdleGate::Scope(gate_.get()); }
+  // Mixer calls that start a sound: heard from the first mix after a sleep.
+  void start_sound(const std::function<void()>& start) {
+    if (gate_) gate_->run_awake(start);
+    else start();
+  }
+  // Whether `sounding` holds, asked without waking a sleeping device (which
+  // sounds nothing).
+  template <class F>
+  bool sounds(F sounding) {
+    if (!gate_) return sounding();
+    if (!gate_->use_if_awake()) return false;
+    bool yes = sounding();
+    gate_->done();
+    return yes;
+  }
+
   // Song position: frames of music mixed since the last start.
   std::atomic<int64_t> music_frames{0};
 
@@ -52,6 +73,9 @@ class SdlAudioBackend : public AudioBackend {
  private:
   static void SDLCALL post_mix(void* self, Uint8* stream, int len);
   static void SDLCALL clip_mixed(int chan, void* stream, int len, void* udata);
+  static void SDLCALL channel_finished(int chan);
+  static void SDLCALL music_finished();
+  static bool nothing_sounds();
 
   bool tried_ = false;
   bool opened_ = false;     // some driver is open
@@ -64,6 +88,7 @@ class SdlAudioBackend : public AudioBackend {
   bool measure_ = false;
   std::mutex starts_mu_;
   std::vector<std::unique_ptr<ClipStart>> starts_;
+  std::unique_ptr<SdlIdleGate> gate_;
 };
 
 }  // namespace hall

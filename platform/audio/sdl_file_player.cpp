@@ -17,6 +17,7 @@ class SdlFilePlayer : public PlayerCore {
     channel_ = b_->reserve_channel();
   }
   ~SdlFilePlayer() override {
+    auto in_use = b_->mixer_in_use();
     close();
     unload();
   }
@@ -30,36 +31,50 @@ class SdlFilePlayer : public PlayerCore {
   }
 
   void unload() override {
+    auto in_use = b_->mixer_in_use();
     halt();
     if (chunk_) Mix_FreeChunk(chunk_);
     chunk_ = nullptr;
   }
 
   bool start(int64_t from_ms) override {
-    halt();
-    int64_t skip = from_ms * b_->freq() / 1000 * b_->frame_bytes();
-    if (skip >= int64_t(chunk_->alen)) return false;
-    view_ = Mix_QuickLoad_RAW(chunk_->abuf + skip, Uint32(chunk_->alen - skip));
-    if (!view_) return false;
-    from_ = from_ms;
-    mixed_bytes_ = 0;
-    // Registered while the channel is idle, so the first mix is counted;
-    // SDL drops it when the channel stops.
-    Mix_UnregisterEffect(channel_, count_mixed);  // left over if a start failed
-    Mix_RegisterEffect(channel_, count_mixed, nullptr, this);
-    return Mix_PlayChannel(channel_, view_, 0) == channel_;
+    bool started = false;
+    b_->start_sound([&] {
+      halt();
+      int64_t skip = from_ms * b_->freq() / 1000 * b_->frame_bytes();
+      if (skip >= int64_t(chunk_->alen)) return;
+      view_ = Mix_QuickLoad_RAW(chunk_->abuf + skip, Uint32(chunk_->alen - skip));
+      if (!view_) return;
+      from_ = from_ms;
+      mixed_bytes_ = 0;
+      // Registered while the channel is idle, so the first mix is counted;
+      // SDL drops it when the channel stops.
+      Mix_UnregisterEffect(channel_, count_mixed);  // left over if a start failed
+      Mix_RegisterEffect(channel_, count_mixed, nullptr, this);
+      started = Mix_PlayChannel(channel_, view_, 0) == channel_;
+    });
+    return started;
   }
 
-  void suspend() override { Mix_Pause(channel_); }
-  void resume() override { Mix_Resume(channel_); }
+  void suspend() override {
+    auto in_use = b_->mixer_in_use();
+    Mix_Pause(channel_);
+  }
+  void resume() override {
+    auto in_use = b_->mixer_in_use();
+    Mix_Resume(channel_);
+  }
 
   void halt() override {
+    auto in_use = b_->mixer_in_use();
     if (channel_ >= 0) Mix_HaltChannel(channel_);
     if (view_) Mix_FreeChunk(view_);  // frees the view only, not the data
     view_ = nullptr;
   }
 
-  bool reached_end(int64_t*) override { return Mix_Playing(channel_) == 0; }
+  bool reached_end(int64_t*) override {
+    return !b_->sounds([this] { return Mix_Playing(channel_) != 0; });
+  }
 
   int64_t audio_position_ms() override {
     return from_ + frames_to_ms(mixed_bytes_.load() / b_->frame_bytes());

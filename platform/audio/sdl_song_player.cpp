@@ -15,6 +15,7 @@ class SdlSongPlayer : public PlayerCore {
                 std::shared_ptr<SdlAudioBackend> backend)
       : PlayerCore(std::move(rec), std::move(name)), b_(std::move(backend)) {}
   ~SdlSongPlayer() override {
+    auto in_use = b_->mixer_in_use();
     close();
     unload();
   }
@@ -22,6 +23,7 @@ class SdlSongPlayer : public PlayerCore {
  protected:
   int64_t load(const std::string& path) override {
     if (!b_->ensure_device()) return -1;
+    auto in_use = b_->mixer_in_use();
     int64_t len = audio_probe::file_length_ms(path);
     if (len <= 0) return -1;
     music_ = Mix_LoadMUS(path.c_str());
@@ -29,26 +31,40 @@ class SdlSongPlayer : public PlayerCore {
   }
 
   void unload() override {
+    auto in_use = b_->mixer_in_use();
     if (!music_) return;
     Mix_FreeMusic(music_);  // halts it first when it is the one playing
     music_ = nullptr;
   }
 
   bool start(int64_t from_ms) override {
-    Mix_HaltMusic();
-    from_ = from_ms;
-    b_->music_frames = 0;
-    return Mix_FadeInMusicPos(music_, 0, 0, double(from_ms) / 1000.0) == 0;
+    bool started = false;
+    b_->start_sound([&] {
+      Mix_HaltMusic();
+      from_ = from_ms;
+      b_->music_frames = 0;
+      started = Mix_FadeInMusicPos(music_, 0, 0, double(from_ms) / 1000.0) == 0;
+    });
+    return started;
   }
 
-  void suspend() override { Mix_PauseMusic(); }
+  void suspend() override {
+    auto in_use = b_->mixer_in_use();
+    Mix_PauseMusic();
+  }
   // The mixed-frame count stands still while paused (see post_mix).
-  void resume() override { Mix_ResumeMusic(); }
+  void resume() override {
+    auto in_use = b_->mixer_in_use();
+    Mix_ResumeMusic();
+  }
   void halt() override {
+    auto in_use = b_->mixer_in_use();
     if (music_) Mix_HaltMusic();
   }
 
-  bool reached_end(int64_t*) override { return !Mix_PlayingMusic(); }
+  bool reached_end(int64_t*) override {
+    return !b_->sounds([] { return Mix_PlayingMusic() != 0; });
+  }
 
   int64_t audio_position_ms() override {
     return from_ + b_->music_frames.load() * 1000 / b_->freq();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/db/kept_connections.h"
 #include "platform/db/record_names.h"
 #include "platform/db/sqlcipher.h"
 
@@ -39,11 +40,15 @@ std::optional<std::vector<std::string>> read_columns(sqlite3* db) {
   return columns;
 }
 
+const std::string kNextSql = "SELECT rowid FROM " + kTable + " WHERE rowid > ?1 ORDER BY rowid LIMIT 1";
+
 // The first record after `after` (or the very first), in file order.
-std::optional<int64_t> next_rowid(sqlite3* db, std::optional<int64_t> after) {
-  Statement s(db, "SELECT rowid FROM " + kTable + " WHERE rowid > ?1 ORDER BY rowid LIMIT 1");
-  if (!s.bind_int(1, after.value_or(INT64_MIN)) || s.step() != SQLITE_ROW) return std::nullopt;
-  return sqlite3_column_int64(s.get(), 0);
+std::optional<int64_t> next_rowid(Statement& s, std::optional<int64_t> after) {
+  std::optional<int64_t> found;
+  if (s.bind_int(1, after.value_or(INT64_MIN)) && s.step() == SQLITE_ROW)
+    found = sqlite3_column_int64(s.get(), 0);
+  s.reset();
+  return found;
 }
 
 // A stored value as text: text as stored, numbers in their text form,
@@ -73,6 +78,11 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
     close();
     db_ = std::exchange(other.db_, nullptr);
+    path_ = std::move(other.path_);
+    password_ = std::move(other.password_);
+    next_ = std::move(other.next_);
+    reads_ = std::move(other.reads_);
+    other.reads_.clear();
     fields_ = std::move(other.fields_);
     columns_ = std::move(other.columns_);
     current_ = std::exchange(other.current_, std::nullopt);
@@ -86,14 +96,17 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
 
 RecordFile RecordFile::open(const std::string& path, const Text& password) {
   RecordFile f;
-  sqlite3* db = db_detail::open_keyed(path, password.gbk());
+  sqlite3* db = db_detail::take_connection(path, password.gbk());
   if (db == nullptr) return f;
+  // Read again at every open: another program may have changed the table.
   auto columns = read_columns(db);
   if (!columns) {
-    sqlite3_close(db);
+    db_detail::drop_connection(db);
     return f;
   }
   f.db_ = db;
+  f.path_ = path;
+  f.password_ = password.gbk();
   f.columns_ = std::move(*columns);
   for (const auto& c : f.columns_) f.fields_.push_back(Text::from_utf8(c));
   f.first();
@@ -101,20 +114,43 @@ RecordFile RecordFile::open(const std::string& path, const Text& password) {
 }
 
 void RecordFile::close() {
-  if (db_ != nullptr) sqlite3_close(db_);
+  drop_statements();
+  if (db_ != nullptr) db_detail::give_back_connection(db_, path_, password_);
   db_ = nullptr;
+  path_.clear();
+  password_.clear();
   fields_.clear();
   columns_.clear();
   current_.reset();
   marked_.clear();
 }
 
+Statement& RecordFile::next_statement() {
+  if (!next_) next_ = std::make_unique<Statement>(db_, kNextSql);
+  return *next_;
+}
+
+Statement& RecordFile::read_statement(int column) {
+  if (reads_.size() != columns_.size()) reads_.resize(columns_.size());
+  auto& s = reads_[column];
+  if (!s) {
+    s = std::make_unique<Statement>(
+        db_, "SELECT " + quote_identifier(columns_[column]) + " FROM " + kTable + " WHERE rowid = ?1");
+  }
+  return *s;
+}
+
+void RecordFile::drop_statements() {
+  next_.reset();
+  reads_.clear();
+}
+
 void RecordFile::first() {
-  if (db_ != nullptr) current_ = next_rowid(db_, std::nullopt);
+  if (db_ != nullptr) current_ = next_rowid(next_statement(), std::nullopt);
 }
 
 void RecordFile::skip() {
-  if (db_ != nullptr && current_) current_ = next_rowid(db_, current_);
+  if (db_ != nullptr && current_) current_ = next_rowid(next_statement(), current_);
 }
 
 int64_t RecordFile::record_count() {
@@ -126,10 +162,11 @@ Text RecordFile::read_field(const Text& field) {
   if (db_ == nullptr || !current_) return {};
   int col = db_detail::column_index(columns_, field.to_utf8());
   if (col < 0) return {};
-  Statement s(
-      db_, "SELECT " + quote_identifier(columns_[col]) + " FROM " + kTable + " WHERE rowid = ?1");
-  if (!s.bind_int(1, *current_) || s.step() != SQLITE_ROW) return {};
-  return value_text(s.get(), 0);
+  Statement& s = read_statement(col);
+  Text value;
+  if (s.bind_int(1, *current_) && s.step() == SQLITE_ROW) value = value_text(s.get(), 0);
+  s.reset();
+  return value;
 }
 
 // Binds values 1..n in field order (missing ones as empty text) and, when
@@ -193,7 +230,7 @@ bool RecordFile::purge() {
     db_detail::exec(db_, "ROLLBACK");
     return false;
   }
-  if (current_ && marked_.count(*current_) > 0) current_ = next_rowid(db_, current_);
+  if (current_ && marked_.count(*current_) > 0) current_ = next_rowid(next_statement(), current_);
   marked_.clear();
   return true;
 }
@@ -210,6 +247,27 @@ bool RecordFile::find(const std::function<bool(RecordFile&)>& holds) {
   for (; db_ != nullptr && current_; skip()) {
     if (holds(*this)) return true;
   }
+  return false;
+}
+
+bool RecordFile::find_equal(const Text& field, const Text& value) {
+  if (db_ == nullptr || !current_) return false;
+  int col = db_detail::column_index(columns_, field.to_utf8());
+  if (col < 0) {
+    // A missing field reads as empty text on every record.
+    if (!value.empty()) current_.reset();
+    return value.empty();
+  }
+  Statement s(db_, "SELECT rowid, " + quote_identifier(columns_[col]) + " FROM " + kTable +
+                       " WHERE rowid >= ?1 ORDER BY rowid");
+  if (!s.bind_int(1, *current_)) return false;
+  while (s.step() == SQLITE_ROW) {
+    if (value_text(s.get(), 1) == value) {
+      current_ = sqlite3_column_int64(s.get(), 0);
+      return true;
+    }
+  }
+  current_.reset();
   return false;
 }
 

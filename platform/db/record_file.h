@@ -11,6 +11,7 @@
 // at the result of opening therefore behave as with an empty file.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +22,10 @@
 struct sqlite3;
 
 namespace hall {
+
+namespace db_detail {
+class Statement;
+}
 
 class RecordFile {
  public:
@@ -70,11 +75,21 @@ class RecordFile {
   // From the current record on, moves to the first record for which `holds`
   // is true and returns true; returns false at the end of the file.
   bool find(const std::function<bool(RecordFile&)>& holds);
+  // The same for "`field` reads as `value`", in one pass over the file.
+  bool find_equal(const Text& field, const Text& value);
 
  private:
   bool write_row(const std::string& sql, const std::vector<Text>& values, bool with_rowid);
+  // Statements this file runs again and again, prepared once while open.
+  db_detail::Statement& next_statement();
+  db_detail::Statement& read_statement(int column);
+  void drop_statements();
 
   sqlite3* db_ = nullptr;
+  std::string path_;
+  std::string password_;
+  std::unique_ptr<db_detail::Statement> next_;
+  std::vector<std::unique_ptr<db_detail::Statement>> reads_;  // one per column
   std::vector<Text> fields_;          // GBK, as the program names them
   std::vector<std::string> columns_;  // UTF-8, as stored in the file
   std::optional<int64_t> current_;    // rowid of the current record
@@ -93,6 +108,10 @@ bool db_create(const std::string& path, const std::vector<Text>& fields, const T
 // opens with the new password; a failure leaves no copy.
 bool db_rekey_copy(const std::string& path, const Text& old_password, const std::string& copy,
                    const Text& new_password);
+
+// How many keyed opens (each a key derivation of tens of milliseconds) this
+// process has made; opens served by a kept connection are not counted.
+uint64_t db_keyed_opens();
 
 // The record-file operations under the names the program uses.
 inline RecordFile db_open(const std::string& path, const Text& password) {

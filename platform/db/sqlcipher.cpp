@@ -1,6 +1,10 @@
 #include "platform/db/sqlcipher.h"
 
+#include <atomic>
+
 namespace hall::db_detail {
+
+std::atomic<uint64_t> keyed_opens{0};
 
 sqlite3* open_keyed(const std::string& path, std::string_view password) {
   if (path.empty()) return nullptr;
@@ -15,6 +19,7 @@ sqlite3* open_keyed(const std::string& path, std::string_view password) {
   sqlite3_extended_result_codes(db, 1);
   // Another holder of the file (a tool, a second window) may briefly lock it.
   sqlite3_busy_timeout(db, 2000);
+  ++keyed_opens;
   if (sqlite3_key(db, password.data(), static_cast<int>(password.size())) != SQLITE_OK) {
     sqlite3_close(db);
     return nullptr;
@@ -66,3 +71,9 @@ bool exec(sqlite3* db, const std::string& sql) {
 }
 
 }  // namespace hall::db_detail
+
+namespace hall {
+
+uint64_t db_keyed_opens() { return db_detail::keyed_opens.load(); }
+
+}  // namespace hall

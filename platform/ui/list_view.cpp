@@ -135,6 +135,33 @@ void ListView::append_row(const Text& title, int image) {
   });
 }
 
+void ListView::append_rows(std::vector<std::vector<Text>> rows, int image) {
+  write([this, rows = std::move(rows), image] {
+    QTreeWidget* t = tree_of(qt_widget());
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(rows.size()));
+    for (const std::vector<Text>& cells : rows) {
+      auto* item = new QTreeWidgetItem();
+      for (size_t c = 0; c < cells.size(); ++c) put_cell(item, int(c), cells[c]);
+      put_image(t, item, image);
+      items.append(item);
+    }
+    ++code_change_;
+    t->addTopLevelItems(items);
+    --code_change_;
+  });
+}
+
+std::vector<Text> ListView::column_cells(int column) const {
+  return read<std::vector<Text>>([this, column] {
+    QTreeWidget* t = tree_of(qt_widget());
+    std::vector<Text> out;
+    out.reserve(size_t(t->topLevelItemCount()));
+    for (int i = 0, n = t->topLevelItemCount(); i < n; ++i) out.push_back(get_cell(t->topLevelItem(i), column));
+    return out;
+  });
+}
+
 void ListView::delete_row(int row) {
   write([this, row] {
     ++code_change_;

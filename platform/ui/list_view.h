@@ -25,6 +25,11 @@ class ListView : public Control {
   // user-interface thread; `append_row` does not.
   int insert_row(int index, const Text& title, int image = -1);
   void append_row(const Text& title, int image = -1);
+  // Rows at the end in one step, each its cells from the first column on
+  // (far cheaper than row by row for long lists). Posted from a worker.
+  void append_rows(std::vector<std::vector<Text>> rows, int image = -1);
+  // Every row's cell in `column`, in one trip to the user-interface thread.
+  std::vector<Text> column_cells(int column) const;
   void delete_row(int row);
   void clear();
   // First row at or after `from` whose cell in `column` equals `t` as a

@@ -16,7 +16,7 @@ RecordFile open_record_file(const Text& file_name) {
 bool delete_first_record(const Text& file_name, const Text& field, const Text& value) {
   RecordFile f = open_record_file(file_name);
   db_first(f);
-  bool found = db_find(f, [&](RecordFile& r) { return db_read_field(r, field) == value; });
+  bool found = f.find_equal(field, value);
   if (found) found = db_delete(f) && db_purge(f);
   db_close(f);
   return found;

@@ -5,6 +5,7 @@
 namespace hall {
 
 class HallServer;
+class RecordFile;
 
 // sp.edb -> 编辑框18 (start-up); the same rebuild after every change.
 void load_product_catalogue_text(HallServer& s);
@@ -22,5 +23,8 @@ void wire_goods(HallServer& s);
 // the end of the order list 超级列表框7.
 void add_order_row(HallServer& s, const Text& machine, const Text& product_name,
                    const Text& quantity);
+// The same with sp.edb already open, so that one order opens it once.
+void add_order_row(HallServer& s, RecordFile& products, const Text& machine,
+                   const Text& product_name, const Text& quantity);
 
 }  // namespace hall

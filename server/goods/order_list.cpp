@@ -10,6 +10,7 @@
 #include "server/core/hall_server.h"
 #include "server/core/record_files.h"
 #include "server/goods/goods_service.h"
+#include "server/goods/product_records.h"
 #include "server/goods/sale_records.h"
 #include "server/goods/sales_window.h"
 
@@ -27,14 +28,10 @@ struct OrderedProduct {
 };
 
 // The first record of sp.edb, in file order, named exactly `name`.
-std::optional<OrderedProduct> look_up_product(const Text& name) {
-  RecordFile f = open_record_file("sp.edb"_gbk);
-  for (db_first(f); !db_at_end(f); db_skip(f)) {
-    if (db_read_field(f, "名称"_gbk) != name) continue;
-    return OrderedProduct{db_read_field(f, "单价"_gbk), db_read_field(f, "单位"_gbk),
-                          db_read_field(f, "图片"_gbk)};
-  }
-  return std::nullopt;
+std::optional<OrderedProduct> look_up_product(RecordFile& products, const Text& name) {
+  if (!seek_product(products, name)) return std::nullopt;
+  return OrderedProduct{db_read_field(products, "单价"_gbk), db_read_field(products, "单位"_gbk),
+                        db_read_field(products, "图片"_gbk)};
 }
 
 ui::ListView& order_list(HallServer& s) { return s.win().list(kOrderList); }
@@ -52,10 +49,16 @@ void delete_rows(ui::ListView& list, const std::vector<int>& ascending) {
 
 void add_order_row(HallServer& s, const Text& machine, const Text& product_name,
                    const Text& quantity) {
+  RecordFile products = open_product_file();
+  add_order_row(s, products, machine, product_name, quantity);
+}
+
+void add_order_row(HallServer& s, RecordFile& products, const Text& machine,
+                   const Text& product_name, const Text& quantity) {
   ui::ListView& list = order_list(s);
   int row = list.insert_row(-1, machine);
   list.set_cell(row, kOrderProduct, product_name);
-  std::optional<OrderedProduct> product = look_up_product(product_name);
+  std::optional<OrderedProduct> product = look_up_product(products, product_name);
   if (!product) return;  // an unlisted product: 机号 and 商品名称 only
   list.set_cell(row, kOrderPrice, product->price);
   list.set_cell(row, kOrderQuantity, quantity);
@@ -72,7 +75,8 @@ void show_order_details(HallServer& s) {
   ui::ListView& list = order_list(s);
   int row = list.selected_row();
   if (row < 0) return;
-  std::optional<OrderedProduct> product = look_up_product(list.cell(row, kOrderProduct));
+  RecordFile products = open_product_file();
+  std::optional<OrderedProduct> product = look_up_product(products, list.cell(row, kOrderProduct));
   if (!product) return;  // the boxes keep the order shown before
 
   ui::Window& w = s.win();

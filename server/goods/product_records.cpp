@@ -20,9 +20,8 @@ std::vector<ProductRecord> read_all_products() {
 }
 
 bool seek_product(RecordFile& f, const Text& name) {
-  for (db_first(f); !db_at_end(f); db_skip(f))
-    if (db_read_field(f, "名称"_gbk) == name) return true;
-  return false;
+  db_first(f);
+  return f.find_equal("名称"_gbk, name);
 }
 
 std::optional<ProductRecord> find_product(const Text& name) {

@@ -7,6 +7,7 @@
 #include "server/goods/goods_service.h"
 #include "server/goods/order_lines.h"
 #include "server/goods/product_records.h"
+#include "server/goods/reply_memo.h"
 #include "server/voice/voice.h"
 #include "shared/hall_message.h"
 #include "shared/tick_list.h"
@@ -14,8 +15,20 @@
 namespace hall {
 namespace {
 
+// Pictures and the list are converted and compressed once per content, not
+// once per request; the memo holds a few catalogues' worth of pictures.
+ReplyMemo& shop_replies() {
+  static ReplyMemo memo(64u << 20);
+  return memo;
+}
+
+void send_packed(HallServer& s, const Bytes& packed) {
+  tcp_server_send(s.shop_server, tcp_server_peer(s.shop_server), packed);
+}
+
 void send_product_list(HallServer& s) {
-  send_shop_reply(s, make_message("列表"_gbk, s.win().edit("编辑框18").text()));
+  Bytes list = make_message("列表"_gbk, s.win().edit("编辑框18").text());
+  send_packed(s, shop_replies().reply("list", list, [&] { return data_compress(list); }));
 }
 
 // A name no record has gets no answer; a record without a usable picture
@@ -26,9 +39,14 @@ void answer_picture_request(HallServer& s, const Bytes& arrival) {
   std::optional<ProductRecord> product = find_product(name);
   if (!product) return;
   Text path = product_picture_path(product->picture);
-  Bytes jpeg;
-  if (!product->picture.empty() && file_exists(path)) jpeg = ui::image_to_jpeg(file_read_all(path));
-  send_shop_reply(s, jpeg.empty() ? make_message("无找"_gbk) : make_message("图片"_gbk, jpeg));
+  bool readable = false;
+  Bytes picture;
+  if (!product->picture.empty()) picture = file_read_all(path, &readable);
+  if (!readable) return send_shop_reply(s, make_message("无找"_gbk));
+  send_packed(s, shop_replies().reply("pic:" + path.gbk(), picture, [&] {
+    Bytes jpeg = ui::image_to_jpeg(picture);
+    return data_compress(jpeg.empty() ? make_message("无找"_gbk) : make_message("图片"_gbk, jpeg));
+  }));
 }
 
 // "购买√m√p√q√m√p√q...": the first 6 bytes (tag and the first "√") are
@@ -40,7 +58,10 @@ void take_order(HallServer& s, const Bytes& arrival) {
   // Nothing after the tag: nobody to announce.
   if (e.empty()) return;
   s.g.purchase_machine_name = e[0];
-  for (const OrderLine& line : order_lines(e)) add_order_row(s, line.machine, line.product, line.quantity);
+  RecordFile products = open_product_file();
+  for (const OrderLine& line : order_lines(e))
+    add_order_row(s, products, line.machine, line.product, line.quantity);
+  db_close(products);
   announce_purchase(s);
 }
 

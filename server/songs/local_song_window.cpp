@@ -16,6 +16,7 @@
 #include "platform/text/text_ops.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/row_batches.h"
 #include "platform/ui/ui_thread.h"
 #include "platform/ui/window_spec.h"
 #include "server/core/console_shell.h"
@@ -76,16 +77,6 @@ Text library_count_text(int n) { return "服务端共有歌曲:"_gbk + to_text(n
 Text rows_left_text(int n) { return "服务端共有"_gbk + to_text(n) + "首歌曲!"_gbk; }
 Text found_text(int n) { return "共找到"_gbk + to_text(n) + "首歌曲!"_gbk; }
 
-struct Row {
-  Text title, artist, album;
-};
-
-void add_row(ui::ListView& list, const Row& r) {
-  int row = list.insert_row(-1, r.title);
-  list.set_cell(row, 1, r.artist);
-  list.set_cell(row, 2, r.album);
-}
-
 // scan_local_songs (with_album, shows the full list) and scan_song_folder
 // (artist only, visibility left alone): the folder's MP3 files into 超级列表框4.
 void scan_into_full_list(const WindowRef& w, const JobsRef& jobs, const Text& folder, bool with_album) {
@@ -97,15 +88,18 @@ void scan_into_full_list(const WindowRef& w, const JobsRef& jobs, const Text& fo
       w->list(kResults).set_visible(false);
       w->list(kFullList).set_visible(true);
     });
+  ui::RowBatches rows([&](ui::RowBatches::Rows slice) {
+    post_to_ui_thread([w, live, slice = std::move(slice)]() mutable {
+      if (live()) w->list(kFullList).append_rows(std::move(slice));
+    });
+  });
   for (Text f = file_find(folder + "*.mp3"_gbk); !f.empty(); f = file_find_next()) {
     if (!live()) break;
     std::optional<Id3v1Tag> tag = read_id3v1_tag(folder + f);
-    Row r{f, tag ? tag->artist : Text(), tag && with_album ? tag->album : Text()};
-    post_to_ui_thread([w, live, r = std::move(r)] {
-      if (live()) add_row(w->list(kFullList), r);
-    });
+    rows.add({f, tag ? tag->artist : Text(), tag && with_album ? tag->album : Text()});
   }
   file_find_end();
+  rows.flush();
   post_to_ui_thread([w, live] {
     if (live()) w->label(kCount).set_text(library_count_text(w->list(kFullList).row_count()));
   });
@@ -124,19 +118,20 @@ void search_into_results(const WindowRef& w, const JobsRef& jobs) {
   });
   Text needle = ui::read_on_ui<Text>([&w] { return w->edit("编辑框6").text(); });
   // One snapshot of the full list (reads wait for the user-interface thread).
-  auto rows = ui::read_on_ui<std::vector<Row>>([&w] {
-    std::vector<Row> all;
-    ui::ListView& list = w->list(kFullList);
-    for (int r = 0, n = list.row_count(); r < n; ++r) all.push_back({list.cell(r, 0), list.cell(r, 1), list.cell(r, 2)});
-    return all;
+  ui::ListView& full = w->list(kFullList);
+  std::vector<Text> titles, artists, albums;
+  ui::run_read([&] {
+    titles = full.column_cells(0);
+    artists = full.column_cells(1);
+    albums = full.column_cells(2);
   });
-  std::vector<Row> found;
-  for (auto& r : rows)
-    if (gbk_contains(r.title, needle)) found.push_back(std::move(r));
-  post_to_ui_thread([w, live, found = std::move(found)] {
+  ui::RowBatches::Rows found;
+  for (size_t r = 0; r < titles.size() && r < artists.size() && r < albums.size(); ++r)
+    if (gbk_contains(titles[r], needle)) found.push_back({titles[r], artists[r], albums[r]});
+  post_to_ui_thread([w, live, found = std::move(found)]() mutable {
     if (!live()) return;
     ui::ListView& results = w->list(kResults);
-    for (const Row& r : found) add_row(results, r);
+    results.append_rows(std::move(found));
     w->label(kCount).set_text(found_text(results.row_count()));
   });
 }

@@ -15,6 +15,7 @@
 #include "platform/events/thread_start.h"
 #include "platform/files/files.h"
 #include "platform/text/text_ops.h"
+#include "platform/ui/row_batches.h"
 #include "platform/ui/ui_thread.h"
 #include "platform/ui/window.h"
 #include "server/core/hall_server.h"
@@ -35,11 +36,6 @@ constexpr const char* kResultsList = "超级列表框11";
 std::atomic<unsigned> latest_scan{0};
 std::atomic<unsigned> latest_search{0};
 
-void add_row(ui::ListView& list, const Text& title, const Text& artist) {
-  int row = list.insert_row(-1, title);
-  list.set_cell(row, 1, artist);
-}
-
 void scan_library_into(const WindowRef& w, const Text& folder) {
   unsigned job = ++latest_scan;
   ++latest_search;  // a search still running would fill the emptied results
@@ -51,20 +47,21 @@ void scan_library_into(const WindowRef& w, const Text& folder) {
   });
   if (on_ui_thread()) process_events();
 
+  ui::RowBatches rows([&w, job](ui::RowBatches::Rows slice) {
+    post_to_ui_thread([w, job, slice = std::move(slice)]() mutable {
+      if (job == latest_scan) w->list(kLibraryList).append_rows(std::move(slice));
+    });
+  });
   for (Text f = file_find(folder + "*.mp3"_gbk); !f.empty(); f = file_find_next()) {
     if (job != latest_scan) break;
     std::optional<Id3v1Tag> tag = read_id3v1_tag(folder + f);
-    Text artist = tag ? tag->artist : Text();
-    post_to_ui_thread([w, job, title = song_name_of(f), artist] {
-      if (job == latest_scan) add_row(w->list(kLibraryList), title, artist);
-    });
+    rows.add({song_name_of(f), tag ? tag->artist : Text()});
   }
   file_find_end();
+  rows.flush();
 }
 
 Text library_folder() { return program_dir() + "\\歌曲\\"_gbk; }
-
-using Rows = std::vector<std::pair<Text, Text>>;
 
 void search_library_into(const WindowRef& w) {
   unsigned job = ++latest_search;
@@ -76,18 +73,17 @@ void search_library_into(const WindowRef& w) {
   });
   Text needle = w->edit("编辑框21").text();
   // One snapshot of the full list (reads wait for the user-interface thread).
-  Rows rows = ui::read_on_ui<Rows>([&w] {
-    Rows all;
-    ui::ListView& list = w->list(kLibraryList);
-    for (int r = 0, n = list.row_count(); r < n; ++r) all.emplace_back(list.cell(r, 0), list.cell(r, 1));
-    return all;
+  ui::ListView& library = w->list(kLibraryList);
+  std::vector<Text> titles, artists;
+  ui::run_read([&] {
+    titles = library.column_cells(0);
+    artists = library.column_cells(1);
   });
-  Rows found;
-  for (auto& row : rows)
-    if (gbk_contains(row.first, needle)) found.push_back(std::move(row));
-  post_to_ui_thread([w, job, found = std::move(found)] {
-    if (job == latest_search)
-      for (const auto& [title, artist] : found) add_row(w->list(kResultsList), title, artist);
+  ui::RowBatches::Rows found;
+  for (size_t r = 0; r < titles.size() && r < artists.size(); ++r)
+    if (gbk_contains(titles[r], needle)) found.push_back({titles[r], artists[r]});
+  post_to_ui_thread([w, job, found = std::move(found)]() mutable {
+    if (job == latest_search) w->list(kResultsList).append_rows(std::move(found));
     w->button("超级按钮23").set_disabled(false);
   });
 }

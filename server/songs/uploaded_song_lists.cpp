@@ -10,6 +10,7 @@
 #include "platform/events/thread_start.h"
 #include "platform/files/files.h"
 #include "platform/text/text_ops.h"
+#include "platform/ui/row_batches.h"
 #include "platform/ui/ui_thread.h"
 #include "platform/ui/window.h"
 #include "server/core/hall_server.h"
@@ -43,11 +44,17 @@ void scan_uploads_into(const WindowRef& w, const Text& folder, unsigned job, boo
       win.list(kResults).set_visible(false);
       win.list(kUploads).set_visible(true);
     });
+  ui::RowBatches rows([&](ui::RowBatches::Rows slice) {
+    post_if_latest(w, latest_scan, job, [slice = std::move(slice)](ui::Window& win) {
+      win.list(kUploads).append_rows(slice);
+    });
+  });
   for (Text f = file_find(folder + "*.mp3"_gbk); !f.empty(); f = file_find_next()) {
     if (job != latest_scan) break;
-    post_if_latest(w, latest_scan, job, [f](ui::Window& win) { win.list(kUploads).append_row(f); });
+    rows.add({f});
   }
   file_find_end();
+  rows.flush();
   if (show_list)
     post_if_latest(w, latest_scan, job, [](ui::Window& win) {
       win.label("透明标签8").set_text("用户上传歌曲管理共有"_gbk + to_text(win.list(kUploads).row_count()) +
@@ -64,17 +71,12 @@ void search_uploads_into(const WindowRef& w, unsigned job) {
   Text needle = ui::read_on_ui<Text>([&w] { return w->edit("编辑框6").text(); });
   // One snapshot of the full list: a scan still filling it gives what it
   // has so far.
-  std::vector<Text> titles = ui::read_on_ui<std::vector<Text>>([&w] {
-    std::vector<Text> all;
-    ui::ListView& list = w->list(kUploads);
-    for (int r = 0, n = list.row_count(); r < n; ++r) all.push_back(list.cell(r, 0));
-    return all;
-  });
-  std::vector<Text> found;
+  std::vector<Text> titles = w->list(kUploads).column_cells(0);
+  ui::RowBatches::Rows found;
   for (auto& t : titles)
-    if (gbk_contains(t, needle)) found.push_back(std::move(t));
+    if (gbk_contains(t, needle)) found.push_back({std::move(t)});
   post_if_latest(w, latest_search, job, [found = std::move(found)](ui::Window& win) {
-    for (const Text& t : found) win.list(kResults).append_row(t);
+    win.list(kResults).append_rows(found);
     win.label("透明标签9").set_text("共找到"_gbk + to_text(win.list(kResults).row_count()) + "首歌曲!"_gbk);
   });
 }

@@ -76,6 +76,9 @@ struct Stats {
 };
 
 void clip_chain(SdlAudioBackend& b) {
+  // The device stays awake between the clips: the onsets are found in one
+  // continuous output.
+  auto awake = b.mixer_in_use();
   b.measure_clip_starts(true);
   std::string clip = fixture("clip.wav");
   sound_play(clip);  // decoded once here, as the first announcement would
@@ -221,6 +224,61 @@ void song_positions(SdlAudioBackend& b, const char* file) {
   song.media_close();
 }
 
+// CPU time of the whole process, in ms.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+// Context switches of every thread so far: each wake-up is one.
+long long process_switches() {
+  long long total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    FILE* f = std::fopen((task.path() / "status").c_str(), "r");
+    if (!f) continue;
+    char line[256];
+    long long v;
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::sscanf(line, "voluntary_ctxt_switches: %lld", &v) == 1 ||
+          std::sscanf(line, "nonvoluntary_ctxt_switches: %lld", &v) == 1)
+        total += v;
+    }
+    std::fclose(f);
+  }
+  return total;
+}
+
+// Nothing playing for 5 s (after a clip, so the device is open): CPU and
+// wake-ups of the process; then how soon clips start after such a rest.
+void idle_cost(SdlAudioBackend& b) {
+  b.measure_clip_starts(true);
+  std::string clip = fixture("clip.wav");
+  sound_play(clip);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  double cpu0 = process_cpu_ms();
+  long long sw0 = process_switches();
+  auto t0 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  double cpu = process_cpu_ms() - cpu0;
+  long long sw = process_switches() - sw0;
+  std::printf("idle 5 s, nothing playing: CPU %.3f %%, %.1f wake-ups/s\n", cpu / wall * 100,
+              double(sw) * 1000 / wall);
+
+  size_t first = b.clip_starts().size();
+  for (int k = 0; k < 10; k++) {
+    sound_play(clip);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // played out, asleep again
+  }
+  Stats latency;
+  auto starts = b.clip_starts();
+  for (size_t i = first; i < starts.size(); i++)
+    latency.add(ticks_ms(starts[i].second) - ticks_ms(starts[i].first));
+  std::printf("clip start after 1.5 s of silence, %d clips: min %.2f ms, mean %.2f ms, max %.2f ms\n",
+              latency.n, latency.min, latency.sum / std::max(1, latency.n), latency.max);
+}
+
 }  // namespace
 
 int main() {
@@ -229,11 +287,16 @@ int main() {
   if (!backend->ensure_device()) return 1;
   std::printf("driver %s, %d Hz, mix period 512 frames (%.1f ms)\n", SDL_GetCurrentAudioDriver(),
               backend->freq(), 512.0 * 1000 / backend->freq());
-  Mix_RegisterEffect(MIX_CHANNEL_POST, capture, nullptr, nullptr);
+  {
+    auto in_use = backend->mixer_in_use();
+    Mix_RegisterEffect(MIX_CHANNEL_POST, capture, nullptr, nullptr);
+  }
+  idle_cost(*backend);
   clip_chain(*backend);
   song_positions(*backend, "song_vbr_noxing.mp3");
   song_positions(*backend, "song_vbr_xing.mp3");
   // The capture buffers go away at exit while the audio thread still mixes.
+  auto in_use = backend->mixer_in_use();
   Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
   return 0;
 }

@@ -15,12 +15,23 @@ namespace {
 
 using testing::audio_fixture;
 
+// The mixer asked directly: its questions take the device lock, so the
+// device is woken for them as the backend's own calls do.
+template <class F>
+int ask_mixer(F question) {
+  auto backend = std::static_pointer_cast<SdlAudioBackend>(audio_backend());
+  auto in_use = backend->mixer_in_use();
+  return question();
+}
+int music_volume() { return ask_mixer([] { return Mix_VolumeMusic(-1); }); }
+int master_volume() { return ask_mixer([] { return Mix_MasterVolume(-1); }); }
+
 TEST(Clips, StartAtOnceAndOverlap) {
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 24; i++) ASSERT_TRUE(sound_play(audio_fixture("clip.wav")));
   // Decoded once, then kept: two dozen starts take no time to speak of.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
-  EXPECT_GE(Mix_Playing(-1), 24);  // all sounding at once, none cut off
+  EXPECT_GE(ask_mixer([] { return Mix_Playing(-1); }), 24);  // all sounding at once, none cut off
 }
 
 TEST(Clips, MissingOrBrokenClipIsSilentNotAnError) {
@@ -43,14 +54,14 @@ TEST(Volume, OneLevelForSongsClipsAndFiles) {
   EXPECT_TRUE(vol.volume_open(4104));  // the dummy driver was the one asked for
   vol.volume_set(65535, 65535);
   EXPECT_EQ(vol.volume_read_level(), 65535);
-  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
-  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+  EXPECT_EQ(music_volume(), MIX_MAX_VOLUME);
+  EXPECT_EQ(master_volume(), MIX_MAX_VOLUME);
   vol.volume_set(21626, 21626);  // 33 % of full scale
   EXPECT_EQ(vol.volume_read_level(), 21626);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 42);
-  EXPECT_EQ(Mix_MasterVolume(-1), 42);
+  EXPECT_EQ(music_volume(), 42);
+  EXPECT_EQ(master_volume(), 42);
   vol.volume_set(0, 0);
-  EXPECT_EQ(Mix_MasterVolume(-1), 0);
+  EXPECT_EQ(master_volume(), 0);
   vol.volume_set(70000, -5);  // out of range: clamped, the louder wins
   EXPECT_EQ(vol.volume_read_level(), 65535);
 }

@@ -5,8 +5,10 @@
 #include "platform/text/text_ops.h"
 #include "platform/ui/image.h"
 #include "server/goods/goods_service.h"
+#include "server/core/record_files.h"
 #include "server/goods/order_lines.h"
 #include "server/goods/order_list.h"
+#include "server/goods/product_records.h"
 #include "shared/tick_list.h"
 #include "tests/component/goods_catalogue/goods_fixture.h"
 
@@ -76,6 +78,51 @@ TEST_F(ShopChannel, PictureRequestsWithoutAPicture) {
     SCOPED_TRACE(p.request);
     EXPECT_EQ(ask(*c, p.request, p.reply == kNoAnswer ? 300 : 2000), p.reply);
   }
+}
+
+// Pictures are converted once per content, never served stale: a picture
+// file written over, a record changed or a first record deleted in between
+// is what the next request gets.
+TEST_F(ShopChannel, APictureChangedInBetweenIsTheOneSent) {
+  auto c = shop_client();
+  auto jpeg_of = [](const Text& path) { return "图片"_gbk.gbk() + ui::image_to_jpeg(file_read_all(path)); };
+  ASSERT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(cola_));
+  ASSERT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(cola_));
+
+  Text other = folder() + "\\pic\\other.jpg"_gbk;
+  ASSERT_TRUE(file_write_all(cola_, file_read_all(other)));
+  EXPECT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(other));
+
+  put_picture("cola.jpg");
+  {
+    RecordFile f = open_record_file("sp.edb"_gbk);
+    ASSERT_TRUE(seek_product(f, "可乐"_gbk));
+    ASSERT_TRUE(db_update(f, {"可乐"_gbk, "饮料"_gbk, "3"_gbk, "瓶"_gbk, "假图"_gbk}));
+  }
+  EXPECT_EQ(ask(*c, "图片可乐"), "无找");
+
+  ASSERT_TRUE(delete_first_record("sp.edb"_gbk, "名称"_gbk, "可乐"_gbk));
+  EXPECT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(other));  // the second 可乐 now comes first
+}
+
+// A large order reads sp.edb through one open: no key derivation per line,
+// and each line takes the first record of its name.
+TEST_F(ShopChannel, ALargeOrderOpensTheCatalogueOnce) {
+  std::string order = "购买";
+  for (int i = 0; i < 400; ++i) order += i % 2 ? "√A07√雪碧√1" : "√A07√可乐√2";
+  uint64_t keyed = db_keyed_opens();
+  auto c = shop_client();
+  ask(*c, order.c_str(), 300);
+  ui::ListView& rows = win().list("超级列表框7");
+  for (int i = 0; i < 100 && rows.row_count() < 400; ++i) settle(50);
+  ASSERT_EQ(rows.row_count(), 400);
+  EXPECT_LE(db_keyed_opens() - keyed, 1u);
+  EXPECT_EQ(rows.cell(0, 1), "可乐"_gbk);
+  EXPECT_EQ(rows.cell(0, 2), "3"_gbk);  // the first 可乐, not the second (9)
+  EXPECT_EQ(rows.cell(0, 6), "未处理"_gbk);
+  EXPECT_EQ(rows.cell(1, 1), "雪碧"_gbk);
+  EXPECT_EQ(rows.cell(1, 2), Text());  // not in the catalogue: machine and name only
+  EXPECT_EQ(rows.cell(399, 0), "A07"_gbk);
 }
 
 TEST_F(ShopChannel, OrderSetsTheMachineAndIsAnnouncedWithoutReply) {

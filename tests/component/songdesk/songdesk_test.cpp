@@ -6,6 +6,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "clients/songdesk/song_desk.h"
 #include "platform/files/files.h"
@@ -109,6 +111,27 @@ TEST_F(SongDeskTest, EmptySongListCountsZero) {
   start_with("");
   EXPECT_EQ(w().list("超级列表框1").row_count(), 0);
   EXPECT_EQ(w().label("透明标签4").text(), "服务器共有0首歌曲."_gbk);
+}
+
+// A second list while the first is still being filled: each fill works on
+// its own titles, so every title of both lists is there exactly once.
+TEST_F(SongDeskTest, TwoSongListsAtOnceEachFillTheirOwnTitles) {
+  std::string first, second;
+  std::multiset<std::string> expected;
+  for (int i = 0; i < 40000; ++i) {
+    first += "√甲" + std::to_string(i);
+    second += "√乙" + std::to_string(i);
+    expected.insert("甲" + std::to_string(i));
+    expected.insert("乙" + std::to_string(i));
+  }
+  service.reply("歌曲列表"_gbk + Text::from_utf8(first));
+  service.reply("歌曲列表"_gbk + Text::from_utf8(second));
+  ui::ListView& list = w().list("超级列表框1");
+  pump_until([&] { return list.row_count() >= 80000; }, 20000);
+  pump_until([] { return false; }, 300);  // nothing more may come
+  std::multiset<std::string> shown;
+  for (int i = 0; i < list.row_count(); ++i) shown.insert(list.cell(i, 0).to_utf8());
+  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(SongDeskTest, HideFlagsHideOnlyOnTheirExactValues) {

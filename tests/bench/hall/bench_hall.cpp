@@ -1,0 +1,246 @@
+// Runs the real hallserver as a process and measures it from outside, next
+// to a minimal framed server that answers with replies of the same sizes:
+//  - time from start until the service port answers, and the service
+//    replies while the library of 20,000 songs is being listed;
+//  - with 1, 50, 200 and 1,000 connections: p50/p99 of the play list, the
+//    song list (20,000 songs), the product list and picture requests
+//    (1,000 products, 50 KB pictures), and their ratio to the floor;
+//  - the first request of every picture, then a play-list request while
+//    10 clients browse pictures;
+//  - 2,000 song applications pipelined on one connection, and another
+//    client's play list sent right behind them.
+// Usage: bench_hall <assembled program folder> [connection counts...]
+// Run it in a private network namespace: the ports are the fixed ones.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text/text.h"
+#include "tests/bench/hall/echo_server.h"
+#include "tests/bench/hall/hall_folder.h"
+#include "tests/bench/hall/load_client.h"
+
+namespace fs = std::filesystem;
+using namespace bench;
+
+namespace {
+
+constexpr int kServicePort = 8899;  // the shipped config.ini
+constexpr int kShopPort = 7987;
+constexpr int kEchoPort = 9199;
+
+std::string gbk(const char* utf8) { return hall::Text::from_utf8(utf8).gbk(); }
+
+pid_t start_hallserver(const fs::path& folder) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string exe = (folder / "hallserver").string();
+    if (::chdir(folder.c_str()) != 0) _exit(127);
+    ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+struct Kind {
+  const char* label;
+  int port;
+  std::function<std::string(size_t)> request;
+  size_t at_least;  // requests per run
+};
+
+void print_row(const char* label, int n, const Latencies& hall, const Latencies& floor) {
+  if (!hall.ok || !floor.ok) {
+    std::printf("%-14s %5d  failed (hall %s, floor %s)\n", label, n, hall.ok ? "ok" : "failed",
+                floor.ok ? "ok" : "failed");
+    return;
+  }
+  std::printf("%-14s %5d  %9.0f %9.0f   %9.0f %9.0f   %6.1fx %6.1fx  %8zu\n", label, n,
+              hall.p(0.5), hall.p(0.99), floor.p(0.5), floor.p(0.99), hall.p(0.5) / floor.p(0.5),
+              hall.p(0.99) / floor.p(0.99), hall.reply_bytes);
+}
+
+std::vector<int> open_connections(int port, int n) {
+  std::vector<int> c;
+  for (int i = 0; i < n; ++i) {
+    int fd = connect_local(port);
+    if (fd < 0) break;
+    c.push_back(fd);
+  }
+  return c;
+}
+
+// The play list asked every 2 ms on one connection for `seconds`.
+Latencies probe_service(double seconds) {
+  std::vector<int> one{connect_local(kServicePort)};
+  Latencies all;
+  double until = now_us() + seconds * 1e6;
+  while (now_us() < until && one[0] >= 0) {
+    Latencies l = closed_loop(one, [](size_t) { return gbk("播放列表"); }, 1);
+    if (!l.ok) break;
+    all.us.push_back(l.us[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  close_all(one);
+  return all;
+}
+
+// 2,000 song applications ("申请加歌", each stored in Music.edb) sent at
+// once on one connection, and a play list from another client right after.
+void pipelined_applications() {
+  int c = connect_local(kServicePort);
+  int other = connect_local(kServicePort);
+  if (c < 0 || other < 0) return;
+  std::string burst;
+  for (int i = 0; i < 2000; ++i) burst += frame(gbk("申请加歌") + "song" + std::to_string(i));
+  double t0 = now_us();
+  std::thread sender([&] {
+    size_t done = 0;
+    while (done < burst.size()) {
+      ssize_t n = ::send(c, burst.data() + done, burst.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::vector<int> one{other};
+  Latencies behind = closed_loop(one, [](size_t) { return gbk("播放列表"); }, 1);
+  // Every application is answered: read 2,000 frames.
+  std::string in;
+  size_t frames = 0, at = 0;
+  char buf[65536];
+  while (frames < 2000) {
+    ssize_t n = ::recv(c, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    in.append(buf, size_t(n));
+    while (in.size() - at >= 4) {
+      uint32_t len;
+      std::memcpy(&len, in.data() + at, 4);
+      len = ntohl(len);
+      if (in.size() - at < 4 + size_t(len)) break;
+      at += 4 + len;
+      ++frames;
+    }
+  }
+  double all_ms = (now_us() - t0) / 1000.0;
+  sender.join();
+  ::close(c);
+  ::close(other);
+  std::printf("2,000 pipelined song applications: %zu answered after %.0f ms; a play list sent 5 ms "
+              "after them by another client answered after %.1f ms\n\n",
+              frames, all_ms, behind.ok && !behind.us.empty() ? behind.us[0] / 1000.0 : -1.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_hall <assembled program folder> [connections...]\n");
+    return 2;
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come
+  std::vector<int> counts;
+  for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  if (counts.empty()) counts = {1, 50, 200, 1000};
+  rlimit r{};
+  ::getrlimit(RLIMIT_NOFILE, &r);
+  r.rlim_cur = r.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &r);
+
+  char tmpl[] = "/tmp/bench_hall.XXXXXX";
+  fs::path folder = fs::path(::mkdtemp(tmpl)) / "hall";
+  Catalogue cat;
+  if (!make_hall_folder(argv[1], folder, cat)) return 1;
+  pid_t echo = start_echo_server(kEchoPort);
+
+  double t0 = now_us();
+  pid_t hall = start_hallserver(folder);
+  int probe = -1;
+  while ((probe = connect_local(kServicePort)) < 0 && now_us() - t0 < 60e6)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (probe < 0) {
+    std::fprintf(stderr, "hallserver did not open its service port\n");
+    stop(hall);
+    stop(echo);
+    return 1;
+  }
+  ::close(probe);
+  double open_ms = (now_us() - t0) / 1000.0;
+  Latencies early = probe_service(3.0);
+  std::printf("start-up with %d songs: service port open after %.0f ms\n", cat.songs, open_ms);
+  std::printf("play list every 2 ms for the next 3 s (library being listed): p50 %.0f us, p99 %.0f us, "
+              "max %.0f us over %zu\n\n",
+              early.p(0.5), early.p(0.99), early.p(1.0), early.us.size());
+
+  std::mt19937 rng(1);
+  auto picture = [&](size_t) {
+    return gbk("图片") + product_name(int(rng() % unsigned(cat.products)));
+  };
+  std::vector<Kind> kinds = {
+      {"play list", kServicePort, [](size_t) { return gbk("播放列表"); }, 2000},
+      {"song list", kServicePort, [](size_t) { return gbk("歌曲列表"); }, 300},
+      {"product list", kShopPort, [](size_t) { return gbk("商品列表"); }, 1000},
+      {"picture", kShopPort, picture, 300},
+  };
+  // Every picture asked for once: the first request of each converts it.
+  {
+    std::vector<int> one{connect_local(kShopPort)};
+    Latencies first = closed_loop(
+        one, [&](size_t i) { return gbk("图片") + product_name(int(i)); }, size_t(cat.products));
+    close_all(one);
+    std::printf("first request of each of %d pictures: p50 %.0f us, p99 %.0f us\n", cat.products,
+                first.p(0.5), first.p(0.99));
+  }
+  // Ten shopmenus browsing pictures; one service request every 2 ms.
+  std::vector<int> browsers = open_connections(kShopPort, 10);
+  std::thread load([&] { closed_loop(browsers, picture, 400); });
+  Latencies meanwhile = probe_service(2.0);
+  load.join();
+  close_all(browsers);
+  std::printf("play list while 10 clients ask for pictures: p50 %.0f us, p99 %.0f us, max %.0f us\n\n",
+              meanwhile.p(0.5), meanwhile.p(0.99), meanwhile.p(1.0));
+
+  pipelined_applications();
+
+  std::printf("%-14s %5s  %9s %9s   %9s %9s   %7s %7s  %8s\n", "request", "conns", "p50 us",
+              "p99 us", "floor p50", "floor p99", "p50", "p99", "bytes");
+  for (int n : counts) {
+    for (const Kind& k : kinds) {
+      size_t size = reply_size(k.port, k.request(0));
+      size_t total = std::max(k.at_least, size_t(n) * 2);
+      std::vector<int> c = open_connections(k.port, n);
+      Latencies h = closed_loop(c, k.request, total);
+      close_all(c);
+      std::vector<int> f = open_connections(kEchoPort, n);
+      Latencies e = closed_loop(f, [&](size_t) { return echo_request(size); }, total);
+      close_all(f);
+      print_row(k.label, n, h, e);
+    }
+  }
+
+  stop(hall);
+  stop(echo);
+  std::error_code ec;
+  fs::remove_all(folder.parent_path(), ec);
+  return 0;
+}

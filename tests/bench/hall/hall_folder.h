@@ -1,0 +1,23 @@
+#pragma once
+// A program folder for the benchmark: a copy of the assembled one with a
+// song library, a product catalogue and its pictures.
+#include <filesystem>
+#include <string>
+
+namespace bench {
+
+struct Catalogue {
+  int songs = 20000;
+  int products = 1000;
+  int picture_kb = 50;
+};
+
+// Copies `assembled` to `dest` and fills it; false (with a line on stderr)
+// on failure.
+bool make_hall_folder(const std::filesystem::path& assembled, const std::filesystem::path& dest,
+                      const Catalogue& c);
+
+// The GBK name of product `i`, as the catalogue holds it.
+std::string product_name(int i);
+
+}  // namespace bench

@@ -1,0 +1,107 @@
+// Record files stay open between uses (a keyed open derives its key, tens
+// of milliseconds): whatever happened to the file in between, the next
+// open sees the file as a fresh open would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/db/record_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace hall {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+const Text kPass = Text::from_gbk("hallvs");
+
+class KeptConnectionTest : public ::testing::Test {
+ protected:
+  std::string make(const std::string& name, const std::vector<std::string>& names) {
+    std::string path = dir_.file(name);
+    EXPECT_TRUE(db_create(path, {"名称"_gbk}, kPass));
+    RecordFile f = db_open(path, kPass);
+    for (const auto& n : names) EXPECT_TRUE(db_append(f, {Text::from_utf8(n)}));
+    return path;
+  }
+  static std::vector<std::string> names_in(const std::string& path, const Text& pass = kPass) {
+    RecordFile f = db_open(path, pass);
+    std::vector<std::string> out;
+    for (db_first(f); !db_at_end(f); db_skip(f)) out.push_back(db_read_field(f, "名称"_gbk).to_utf8());
+    return out;
+  }
+  TempDir dir_;
+};
+
+TEST_F(KeptConnectionTest, OpeningAgainDerivesNoKeyAndSeesEveryChange) {
+  std::string path = make("sp.edb", {"可乐", "雪碧"});
+  EXPECT_EQ(names_in(path), (std::vector<std::string>{"可乐", "雪碧"}));
+  uint64_t before = db_keyed_opens();
+  for (int i = 0; i < 20; ++i) names_in(path);
+  EXPECT_EQ(db_keyed_opens(), before);
+
+  // Changes made through another open file, while one stays open.
+  RecordFile reader = db_open(path, kPass);
+  {
+    RecordFile writer = db_open(path, kPass);
+    db_append(writer, {"薯片"_gbk});
+    db_first(writer);
+    db_update(writer, {"可乐2"_gbk});
+  }
+  db_first(reader);
+  EXPECT_EQ(db_read_field(reader, "名称"_gbk), "可乐2"_gbk);
+  EXPECT_EQ(db_record_count(reader), 3);
+  db_close(reader);
+  EXPECT_EQ(names_in(path), (std::vector<std::string>{"可乐2", "雪碧", "薯片"}));
+}
+
+TEST_F(KeptConnectionTest, AFileReplacedRemovedOrWrittenOverIsSeenAsItIsNow) {
+  std::string path = make("sp.edb", {"旧"});
+  std::string other = make("other.edb", {"新一", "新二"});
+  EXPECT_EQ(names_in(path), (std::vector<std::string>{"旧"}));
+
+  // Written over in place (same file on disk, other bytes).
+  std::string old_bytes = read_file(path);
+  write_file(path, read_file(other));
+  EXPECT_EQ(names_in(path), (std::vector<std::string>{"新一", "新二"}));
+
+  // Replaced by another file under the same name.
+  std::filesystem::remove(path);
+  write_file(path, old_bytes);
+  EXPECT_EQ(names_in(path), (std::vector<std::string>{"旧"}));
+
+  // Removed.
+  std::filesystem::remove(path);
+  EXPECT_FALSE(db_open(path, kPass).is_open());
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(KeptConnectionTest, TheKeptConnectionServesOnlyItsOwnPassword) {
+  std::string path = make("sp.edb", {"可乐"});
+  EXPECT_EQ(names_in(path), (std::vector<std::string>{"可乐"}));
+  EXPECT_FALSE(db_open(path, "wrong"_gbk).is_open());
+  EXPECT_FALSE(db_open(path, Text()).is_open());
+  EXPECT_TRUE(db_open(path, kPass).is_open());
+}
+
+TEST_F(KeptConnectionTest, FindEqualReadsValuesAsReadFieldDoes) {
+  std::string path = make("sp.edb", {"甲", "乙", "甲", ""});
+  RecordFile f = db_open(path, kPass);
+  db_first(f);
+  ASSERT_TRUE(f.find_equal("名称"_gbk, "甲"_gbk));
+  db_skip(f);
+  ASSERT_TRUE(f.find_equal("名称"_gbk, "甲"_gbk));  // the second one, from the current on
+  db_skip(f);
+  EXPECT_TRUE(f.find_equal("名称"_gbk, Text()));
+  EXPECT_EQ(db_read_field(f, "名称"_gbk), Text());
+  db_first(f);
+  EXPECT_FALSE(f.find_equal("名称"_gbk, "丙"_gbk));
+  EXPECT_TRUE(db_at_end(f));
+  db_first(f);
+  EXPECT_FALSE(f.find_equal("没有"_gbk, "甲"_gbk));  // a missing field reads empty
+}
+
+}  // namespace
+}  // namespace hall
