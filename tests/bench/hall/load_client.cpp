@@ -27,6 +27,13 @@ std::string frame(const std::string& message) {
 int connect_local(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  // The server takes at most 16 connections from one address, as from one
+  // café PC: spread the load over 127.0.0.2, .3, ... 8 connections each.
+  static int made = 0;
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + uint32_t((made++ / 8) % 250));
+  ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(uint16_t(port));
@@ -83,7 +90,7 @@ Latencies closed_loop(const std::vector<int>& connections,
   int ep = ::epoll_create1(EPOLL_CLOEXEC);
   std::vector<Conn> conns;
   conns.reserve(connections.size());
-  for (int fd : connections) conns.push_back({fd});
+  for (int fd : connections) conns.push_back(Conn{fd, {}, 0});
   size_t asked = 0;
   auto ask = [&](Conn& c) {
     if (asked >= total) return;
