@@ -70,7 +70,10 @@ TEST_F(CallBellTest, HideFlagsHideOnlyOnExactTwoDigits) {
     size_t before = service.received().size();
     ASSERT_TRUE(pump_until([&] { return service.received().size() > before; }));
     service.reply("隐藏"_gbk + Text::from_gbk(c.flags));
-    pump(100);
+    // A marker: its box shows once the flags before it have been handled.
+    dialogs->clear();
+    service.reply("呼叫成功"_gbk);
+    ASSERT_TRUE(pump_until([&] { return !dialogs->boxes().empty(); }));
     EXPECT_EQ(visible("超级按钮1"), c.admin_visible);
     EXPECT_EQ(visible("超级按钮2"), c.waiter_visible);
   }

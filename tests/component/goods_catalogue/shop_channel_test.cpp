@@ -15,6 +15,8 @@
 namespace hall::testing {
 namespace {
 
+using Row = std::vector<std::string>;
+
 class ShopChannel : public GoodsTest {
  protected:
   void SetUp() override {
@@ -30,6 +32,17 @@ class ShopChannel : public GoodsTest {
     start();
   }
   std::string heard() { return audio->timeline().text(); }
+  // The order list, every column, in UTF-8.
+  std::vector<Row> order_rows() {
+    ui::ListView& l = win().list("超级列表框7");
+    std::vector<Row> out;
+    for (int r = 0; r < l.row_count(); ++r) {
+      Row row;
+      for (int col = kOrderMachine; col <= kOrderState; ++col) row.push_back(l.cell(r, col).to_utf8());
+      out.push_back(row);
+    }
+    return out;
+  }
   Text cola_;
 };
 
@@ -125,11 +138,19 @@ TEST_F(ShopChannel, ALargeOrderOpensTheCatalogueOnce) {
   EXPECT_EQ(rows.cell(399, 0), "A07"_gbk);
 }
 
-TEST_F(ShopChannel, OrderSetsTheMachineAndIsAnnouncedWithoutReply) {
+// Each line is a row of its own machine, product and quantity, with the
+// price and unit of the product's first record; a product sp.edb does not
+// hold leaves its row at machine and name and spoils no other line.
+TEST_F(ShopChannel, OrderLinesBecomeRowsAndTheOrderIsAnnouncedWithoutReply) {
   auto c = shop_client();
-  EXPECT_EQ(ask(*c, "购买√A07√可乐√2√A07√薯片√1", 300), kNoAnswer);
+  EXPECT_EQ(ask(*c, "购买√A07√雪碧√1√B12√可乐√2√A07√泡面√10", 300), kNoAnswer);
   EXPECT_EQ(server().g.purchase_machine_name, "A07"_gbk);
-  EXPECT_EQ(win().edit("编辑框19").text(), "A07√可乐√2√A07√薯片√1"_gbk);
+  EXPECT_EQ(win().edit("编辑框19").text(), "A07√雪碧√1√B12√可乐√2√A07√泡面√10"_gbk);
+  EXPECT_EQ(order_rows(), (std::vector<Row>{
+                              {"A07", "雪碧", "", "", "", "", ""},
+                              {"B12", "可乐", "3", "2", "瓶", "2026-12-12 12:00:00", "未处理"},
+                              {"A07", "泡面", "4.5", "10", "桶", "2026-12-12 12:00:00", "未处理"},
+                          }));
   EXPECT_NE(heard().find("clip"), std::string::npos) << heard();
 }
 
@@ -151,6 +172,7 @@ TEST_F(ShopChannel, OrderOfTwoElementsIsStillAnnounced) {
   auto c = shop_client();
   EXPECT_EQ(ask(*c, "购买√B12√可乐", 300), kNoAnswer);
   EXPECT_EQ(server().g.purchase_machine_name, "B12"_gbk);
+  EXPECT_EQ(order_rows(), std::vector<Row>{});
   EXPECT_NE(heard().find("clip"), std::string::npos) << heard();
 }
 
@@ -159,10 +181,11 @@ TEST_F(ShopChannel, EmptyOrderIsIgnored) {
   auto c = shop_client();
   EXPECT_EQ(ask(*c, "购买", 300), kNoAnswer);
   EXPECT_EQ(ask(*c, "购买√", 300), kNoAnswer);
-  EXPECT_EQ(server().g.purchase_machine_name, "A01"_gbk);
-  EXPECT_EQ(heard(), "");
-  // The server still answers.
+  // Answered once the orders before it have been handled.
   EXPECT_EQ(ask(*c, "商品列表").substr(0, 6), "列表");
+  EXPECT_EQ(server().g.purchase_machine_name, "A01"_gbk);
+  EXPECT_EQ(order_rows(), std::vector<Row>{});
+  EXPECT_EQ(heard(), "");
 }
 
 TEST_F(ShopChannel, RestHourAnswersEverythingButListAndPictures) {
@@ -177,6 +200,7 @@ TEST_F(ShopChannel, RestHourAnswersEverythingButListAndPictures) {
     EXPECT_EQ(ask(*c, m), "休息");
   }
   EXPECT_EQ(server().g.purchase_machine_name, "A01"_gbk);
+  EXPECT_EQ(order_rows(), std::vector<Row>{});
   EXPECT_EQ(heard(), "");
 }
 
@@ -186,6 +210,7 @@ TEST_F(ShopChannel, UnrecognisedMessagesGetNoAnswerOutsideRestHours) {
     SCOPED_TRACE(m);
     EXPECT_EQ(ask(*c, m, 300), kNoAnswer);
   }
+  EXPECT_EQ(ask(*c, "商品列表").substr(0, 6), "列表");  // handled after them
   EXPECT_EQ(heard(), "");
 }
 

@@ -47,10 +47,6 @@ class ShopMenuTest : public ClientTest {
 
   // The server's reply, compressed whole as the shop channel sends it.
   void send(const Text& reply) { shop.reply(data_compress(reply.gbk())); }
-  void send_catalogue(const Text& list) {
-    send("列表"_gbk + list);
-    pump(150);
-  }
   void load_catalogue() {
     send("列表"_gbk + catalogue());
     ASSERT_TRUE(pump_until([&] { return products().row_count() == 5 && products().cell(4, 3) == "杂货"_gbk; }));
@@ -108,17 +104,31 @@ TEST_F(ShopMenuTest, HardNamesMakeWholeRows) {
 }
 
 TEST_F(ShopMenuTest, EmptyOrShortCataloguesGiveOnlyWholeRows) {
+  using Rows = std::vector<std::vector<Text>>;
   struct Case {
-    Text list;
-    int rows;
-  } cases[] = {{Text{}, 0},
-               {tick_list_write({"a"_gbk, "1"_gbk, "b"_gbk}), 0},
-               {tick_list_write({"a"_gbk, "1"_gbk, "b"_gbk, "c"_gbk, "x"_gbk, "2"_gbk}), 1}};
+    std::vector<Text> elements;
+    Rows rows;
+  } cases[] = {{{}, {}},
+               {{"a"_gbk, "1"_gbk, "b"_gbk}, {}},
+               {{"a"_gbk, "1"_gbk, "b"_gbk, "c"_gbk, "x"_gbk, "2"_gbk}, {{"a"_gbk, "1"_gbk, "b"_gbk, "c"_gbk}}}};
+  ui::EditBox& buffer = menu->win().edit("编辑框3");
+  ui::Canvas& canvas = menu->win().canvas("画板1");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.list.to_utf8());
+    Text list = tick_list_write(c.elements);
+    SCOPED_TRACE(list.to_utf8());
     products().clear();
-    send_catalogue(c.list);
-    EXPECT_EQ(products().row_count(), c.rows);
+    buffer.set_text("before"_gbk);
+    canvas.set_picture(Bytes{});
+    send("列表"_gbk + list);
+    // The fill has begun: its buffer holds the list without the leading tick.
+    Text payload = c.elements.empty() ? Text{} : Text::from_gbk(list.gbk().substr(2));
+    ASSERT_TRUE(pump_until([&] { return buffer.text() == payload; }));
+    // The fill is a worker nothing waits for: once it has begun, a marker
+    // reply sent after the list gives it a whole round trip to write any
+    // row before the marker's picture shows.
+    send("无找"_gbk);
+    ASSERT_TRUE(pump_until([&] { return canvas.has_picture(); }));
+    EXPECT_EQ(rows(products(), 4), c.rows);
   }
 }
 
