@@ -2,6 +2,8 @@
 // survive and open with the new password only; when anything is in the way,
 // nothing changes at all.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,7 +131,11 @@ TEST_F(RecordPassword, RefusesWhileAnotherProgramHoldsARecordFile) {
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
   ASSERT_FALSE(change.ok());
-  EXPECT_NE(change.problems.front().find("Music.edb"), std::string::npos) << change.problems.front();
+  // The child also inherited this process's own open record files: only
+  // Music.edb is sure to be among those named.
+  EXPECT_TRUE(std::any_of(change.problems.begin(), change.problems.end(),
+                          [](const std::string& p) { return p.find("Music.edb") != std::string::npos; }))
+      << change.problems.front();
   EXPECT_EQ(dbpass(), shipped_db_password());
   EXPECT_EQ(records_opening_with(shipped_db_password()), 2);
 }
