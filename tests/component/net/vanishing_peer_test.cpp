@@ -160,8 +160,11 @@ TEST_F(Peers, ClientsTakeTurnsWhileABacklogWaits) {
   size_t b_at = 0;
   while (order[b_at] != "b") ++b_at;
   EXPECT_LE(b_at, 3u) << "the other client waited behind " << b_at << " arrivals";
-  for (size_t i = 0, next = 0; i < order.size(); ++i)
-    if (order[i][0] == 'a') EXPECT_EQ(order[i], "a" + std::to_string(next++));
+  for (size_t i = 0, next = 0; i < order.size(); ++i) {
+    if (order[i][0] == 'a') {
+      EXPECT_EQ(order[i], "a" + std::to_string(next++));
+    }
+  }
 }
 
 TEST_F(Peers, OneAddressCannotTakeEveryPlace) {
