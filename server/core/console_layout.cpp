@@ -106,7 +106,7 @@ void prompts_page(std::vector<ControlSpec>& c) {
   c.push_back(on_page(control(Kind::ImageButton, "超级按钮2", 5, 400, 70, 26, "添加").with_picture("add"), p));
   c.push_back(on_page(control(Kind::ImageButton, "超级按钮3", 80, 400, 70, 26, "删除").with_picture("delete"), p));
   c.push_back(on_page(control(Kind::ImageButton, "超级按钮1", 155, 400, 80, 26, "全部删除").with_picture("delete-all"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮4", 240, 400, 70, 26, "试听").with_picture("listen"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮4", 240, 400, 70, 26, "试听").with_picture("play"), p));
 
   c.push_back(on_page(control(Kind::ListView, "超级列表框9", 400, 5, 378, 355), p)
                   .with_columns(columns({{"时长", 75}, {"提示语", 221}, {"剩余时间", 75}})));
@@ -118,7 +118,7 @@ void prompts_page(std::vector<ControlSpec>& c) {
   c.push_back(on_page(control(Kind::ImageButton, "超级按钮7", 400, 400, 70, 26, "添加").with_picture("add"), p));
   c.push_back(on_page(control(Kind::ImageButton, "超级按钮5", 475, 400, 70, 26, "删除").with_picture("delete"), p));
   c.push_back(on_page(control(Kind::ImageButton, "超级按钮6", 550, 400, 80, 26, "全部删除").with_picture("delete-all"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮8", 635, 400, 70, 26, "试听").with_picture("listen"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮8", 635, 400, 70, 26, "试听").with_picture("play"), p));
 }
 
 void goods_page(std::vector<ControlSpec>& c) {

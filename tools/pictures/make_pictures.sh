@@ -35,7 +35,6 @@ add|actions/list-add
 delete|actions/edit-delete
 delete-all|status/user-trash-full
 clear|actions/edit-clear
-listen|status/audio-volume-high
 save|actions/document-save
 refresh|actions/view-refresh
 song-folder|places/folder
@@ -43,7 +42,7 @@ edit|apps/accessories-text-editor
 move|actions/go-jump
 list|actions/format-justify-fill
 exit|actions/system-log-out
-announce|devices/audio-input-microphone
+announce|status/audio-volume-high
 song|mimetypes/audio-x-generic
 upload|actions/go-up
 about|status/dialog-information
