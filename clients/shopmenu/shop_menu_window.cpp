@@ -35,7 +35,9 @@ ui::WindowSpec shop_menu_window_spec() {
       // Separators keep their index, so the handler sees the designed numbers.
       ControlSpec{Kind::Toolbar, "工具条1", 0, 0, 641, 28}.with_items(
           {Text{}, "全部商品"_gbk, "饮料"_gbk, "副食"_gbk, "香烟"_gbk, "游戏点卡"_gbk, "快餐"_gbk, Text{},
-           "退出"_gbk, Text{}}),
+           "退出"_gbk, Text{}})
+          .with_pictures({"", "goods-all", "goods-drinks", "goods-snacks", "goods-cigarettes", "goods-game-cards",
+                          "goods-fast-food", "", "exit", ""}),
       ControlSpec{Kind::ListView, "超级列表框1", 3, 59, 413, 421}.with_columns(product_columns()),
       ControlSpec{Kind::ListView, "超级列表框3", 3, 59, 413, 421}
           .with_columns(product_columns())

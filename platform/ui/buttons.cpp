@@ -6,15 +6,71 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
+#include "platform/ui/pictures.h"
 #include "platform/ui/qt_text.h"
 
 namespace hall::ui {
+namespace {
+
+constexpr int kSmallPicture = 16;
+constexpr int kLargePicture = 32;
+
+// An image button: its picture above the caption when the button is tall
+// enough, beside it when both fit in the width, else alone (the caption
+// stays in the tooltip). Without a picture it shows its caption as text.
+class PictureButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  enum class Look { text, beside, above, alone };
+
+  Look look() const {
+    if (icon().isNull()) return Look::text;
+    QFontMetrics fm = fontMetrics();
+    if (height() >= kLargePicture + fm.height() + 12) return Look::above;
+    if (kSmallPicture + 4 + fm.horizontalAdvance(text()) + 12 <= width()) return Look::beside;
+    return Look::alone;
+  }
+
+  void paintEvent(QPaintEvent* e) override {
+    Look l = look();
+    if (l == Look::text || l == Look::beside) return QPushButton::paintEvent(e);
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    opt.icon = QIcon();
+    p.drawControl(QStyle::CE_PushButton, opt);  // the skin's face, empty
+    int edge = l == Look::above ? kLargePicture : kSmallPicture;
+    QSize side(edge, edge);
+    int text_height = l == Look::above ? fontMetrics().height() + 2 : 0;
+    QRect picture(QPoint((width() - side.width()) / 2, (height() - side.height() - text_height) / 2), side);
+    icon().paint(&p, picture, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    if (l == Look::above) {
+      QRect caption(0, picture.bottom() + 3, width(), fontMetrics().height());
+      style()->drawItemText(&p, caption, Qt::AlignHCenter | Qt::AlignTop, opt.palette, isEnabled(), text(),
+                            QPalette::ButtonText);
+    }
+  }
+};
+
+}  // namespace
 
 QWidget* Button::make_widget(const ControlSpec& spec, QWidget* parent) {
-  auto* b = new QPushButton(qs_display(spec.caption), parent);
-  // Skins draw image buttons apart from plain ones.
-  if (spec.kind == Kind::ImageButton) b->setProperty("kind", "image");
+  QPushButton* b;
+  if (spec.kind == Kind::ImageButton) {
+    b = new PictureButton(qs_display(spec.caption), parent);
+    b->setIconSize(QSize(kSmallPicture, kSmallPicture));  // beside the caption
+    b->setProperty("kind", "image");  // skins draw image buttons apart from plain ones
+    b->setToolTip(qs_display(spec.caption));
+    if (!spec.pictures.empty()) b->setIcon(picture_icon(spec.pictures.front()));
+  } else {
+    b = new QPushButton(qs_display(spec.caption), parent);
+  }
   b->setAutoDefault(false);
   QObject::connect(b, &QAbstractButton::clicked, b, [this] { fire(on_click); });
   return b;
@@ -24,17 +80,13 @@ Text Button::read_text() const {
   return tx(static_cast<QAbstractButton*>(qt_widget())->text());
 }
 void Button::write_text(const Text& t) {
-  static_cast<QAbstractButton*>(qt_widget())->setText(qs_display(t));
+  auto* b = static_cast<QAbstractButton*>(qt_widget());
+  b->setText(qs_display(t));
+  if (kind() == Kind::ImageButton) b->setToolTip(qs_display(t));
 }
 
 void Button::set_picture(const Bytes& picture) {
-  write([this, picture] {
-    QPixmap pm;
-    pm.loadFromData(reinterpret_cast<const uchar*>(picture.data()), uint(picture.size()));
-    auto* b = static_cast<QAbstractButton*>(qt_widget());
-    b->setIcon(QIcon(pm));
-    if (!pm.isNull()) b->setIconSize(pm.size().boundedTo(b->size() - QSize(4, 4)));
-  });
+  write([this, picture] { static_cast<QAbstractButton*>(qt_widget())->setIcon(icon_from_bytes(picture)); });
 }
 
 QWidget* CheckBox::make_widget(const ControlSpec& spec, QWidget* parent) {

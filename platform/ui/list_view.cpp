@@ -4,9 +4,9 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QTreeWidget>
 
+#include "platform/ui/pictures.h"
 #include "platform/ui/qt_text.h"
 
 namespace hall::ui {
@@ -29,6 +29,9 @@ Text get_cell(const QTreeWidgetItem* item, int column) {
 
 // The picture set lives on the widget so that it goes with it.
 QList<QIcon> images_of(QTreeWidget* t) { return t->property("hall_images").value<QList<QIcon>>(); }
+void keep_images(QTreeWidget* t, const QList<QIcon>& icons) {
+  t->setProperty("hall_images", QVariant::fromValue(icons));
+}
 
 void put_image(QTreeWidget* t, QTreeWidgetItem* item, int image) {
   QList<QIcon> icons = images_of(t);
@@ -67,6 +70,11 @@ QWidget* ListView::make_widget(const ControlSpec& spec, QWidget* parent) {
   t->setSelectionMode((spec.flags & kMultiSelect) ? QAbstractItemView::ExtendedSelection
                                                    : QAbstractItemView::SingleSelection);
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  if (!spec.pictures.empty()) {
+    QList<QIcon> icons;
+    for (const std::string& name : spec.pictures) icons << picture_icon(name);
+    keep_images(t, icons);
+  }
   if ((spec.flags & kNamesOnly) || spec.columns.empty()) {
     t->setColumnCount(1);
     t->setHeaderHidden(true);
@@ -234,12 +242,8 @@ void ListView::set_row_image(int row, int image) {
 void ListView::set_images(std::vector<Bytes> pictures) {
   write([this, pictures] {
     QList<QIcon> icons;
-    for (const Bytes& b : pictures) {
-      QPixmap pm;
-      pm.loadFromData(reinterpret_cast<const uchar*>(b.data()), uint(b.size()));
-      icons << QIcon(pm);
-    }
-    qt_widget()->setProperty("hall_images", QVariant::fromValue(icons));
+    for (const Bytes& b : pictures) icons << icon_from_bytes(b);
+    keep_images(tree_of(qt_widget()), icons);
   });
 }
 

@@ -1,10 +1,9 @@
 #include "platform/ui/toolbar.h"
 
 #include <QAction>
-#include <QIcon>
-#include <QPixmap>
 #include <QToolBar>
 
+#include "platform/ui/pictures.h"
 #include "platform/ui/qt_text.h"
 
 namespace hall::ui {
@@ -17,6 +16,7 @@ QWidget* Toolbar::make_widget(const ControlSpec& spec, QWidget* parent) {
   bar->setMovable(false);
   bar->setFloatable(false);
   bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  bar->setIconSize(QSize(16, 16));
   for (size_t i = 0; i < spec.items.size(); ++i) {
     const Text& caption = spec.items[i];
     if (caption.empty()) {
@@ -24,6 +24,8 @@ QWidget* Toolbar::make_widget(const ControlSpec& spec, QWidget* parent) {
       continue;
     }
     QAction* a = bar->addAction(qs(caption));
+    a->setToolTip(qs(caption));
+    if (i < spec.pictures.size()) a->setIcon(picture_icon(spec.pictures[i]));
     int index = int(i);
     QObject::connect(a, &QAction::triggered, bar, [this, index] {
       if (!on_button_click) return;
@@ -55,11 +57,8 @@ void Toolbar::set_button_disabled(int index, bool d) {
 void Toolbar::set_images(std::vector<Bytes> pictures) {
   write([this, pictures] {
     QList<QAction*> actions = bar_of(qt_widget())->actions();
-    for (size_t i = 0; i < pictures.size() && int(i) < actions.size(); ++i) {
-      QPixmap pm;
-      pm.loadFromData(reinterpret_cast<const uchar*>(pictures[i].data()), uint(pictures[i].size()));
-      if (!actions[int(i)]->isSeparator()) actions[int(i)]->setIcon(QIcon(pm));
-    }
+    for (size_t i = 0; i < pictures.size() && int(i) < actions.size(); ++i)
+      if (!actions[int(i)]->isSeparator()) actions[int(i)]->setIcon(icon_from_bytes(pictures[i]));
   });
 }
 

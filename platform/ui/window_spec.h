@@ -67,6 +67,10 @@ struct ControlSpec {
   std::vector<Column> columns{};  // list view in report style
   std::string group{};            // radio buttons: exclusive within a group (default: the window's)
   int min = 0, max = 100;       // slider, progress bar
+  // Built-in pictures by name (see pictures.h): an image button's picture;
+  // a toolbar's, one per item; a list view's row pictures, by row image
+  // number. An empty name is no picture.
+  std::vector<std::string> pictures{};
 
   ControlSpec with_flags(unsigned f) const { ControlSpec c = *this; c.flags |= f; return c; }
   ControlSpec on(std::string p, int pg = 0) const { ControlSpec c = *this; c.parent = std::move(p); c.page = pg; return c; }
@@ -74,6 +78,15 @@ struct ControlSpec {
   ControlSpec with_columns(std::vector<Column> cols) const { ControlSpec c = *this; c.columns = std::move(cols); return c; }
   ControlSpec with_range(int lo, int hi) const { ControlSpec c = *this; c.min = lo; c.max = hi; return c; }
   ControlSpec in_group(std::string g) const { ControlSpec c = *this; c.group = std::move(g); return c; }
+  ControlSpec with_pictures(std::vector<std::string> p) const { ControlSpec c = *this; c.pictures = std::move(p); return c; }
+  ControlSpec with_picture(std::string p) const { return with_pictures({std::move(p)}); }
+  // A list view: the picture its rows of row image `image` show.
+  ControlSpec with_row_picture(int image, std::string p) const {
+    ControlSpec c = *this;
+    if (c.pictures.size() <= size_t(image)) c.pictures.resize(size_t(image) + 1);
+    c.pictures[size_t(image)] = std::move(p);
+    return c;
+  }
 };
 
 // One row of a control table, its caption written as UTF-8 source text.

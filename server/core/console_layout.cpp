@@ -34,17 +34,21 @@ std::vector<Column> columns(std::initializer_list<std::pair<const char*, int>> c
   return out;
 }
 
+// The row image the request queue and the staff-call list give their rows.
+constexpr int kRowImage = 8;
+
 void songs_page(std::vector<ControlSpec>& c) {
   const int p = kPageSongs;
   c.push_back(on_page(control(Kind::ListView, "超级列表框1", 5, 5, 535, 350), p)
                   .with_columns(columns({{"计算机名", 90}, {"点播歌曲", 170}, {"点播时间", 80},
-                                         {"IP地址", 110}, {"送给", 80}})));
+                                         {"IP地址", 110}, {"送给", 80}}))
+                  .with_row_picture(kRowImage, "song"));
   c.push_back(on_page(control(Kind::TransparentLabel, "透明标签1", 5, 364, 535, 18,
                               "感谢使用Quivelt网吧大厅语音系统"), p));
   c.push_back(on_page(control(Kind::Slider, "滑块条1", 5, 390, 333, 24), p).with_range(0, 100));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮25", 343, 390, 62, 26, "播放"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮26", 410, 390, 62, 26, "暂停"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮27", 477, 390, 62, 26, "下一首"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮25", 343, 390, 62, 26, "播放").with_picture("play"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮26", 410, 390, 62, 26, "暂停").with_picture("pause"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮27", 477, 390, 62, 26, "下一首").with_picture("next"), p));
   c.push_back(on_page(control(Kind::CheckBox, "选择框1", 5, 426, 200, 20, "不接受任何点播请求"), p));
   c.push_back(label(p, 548, 24, 60, "点歌音量"));
   c.push_back(on_page(control(Kind::Slider, "滑块条2", 610, 20, 168, 24), p).with_range(1, 100));
@@ -58,7 +62,7 @@ void songs_page(std::vector<ControlSpec>& c) {
                   .with_columns(library_columns)
                   .with_flags(ui::kHidden));
   c.push_back(on_page(control(Kind::EditBox, "编辑框21", 547, 407, 144, 20), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮23", 705, 404, 72, 24, "搜索"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮23", 705, 404, 72, 24, "搜索").with_picture("search"), p));
   c.push_back(hidden_edit("编辑框1", p));
   c.push_back(hidden_edit("编辑框2", p));
   c.push_back(hidden_edit("编辑框3", p));
@@ -69,7 +73,8 @@ void calls_page(std::vector<ControlSpec>& c) {
   const int p = kPageCalls;
   c.push_back(on_page(control(Kind::ListView, "超级列表框2", 5, 5, 535, 440), p)
                   .with_columns(columns({{"计算机名", 120}, {"呼叫IP地址", 150}, {"日期", 160},
-                                         {"呼叫类型", 90}})));
+                                         {"呼叫类型", 90}}))
+                  .with_row_picture(kRowImage, "staff"));
   c.push_back(label(p, 548, 10, 60, "呼叫间隔"));
   c.push_back(on_page(control(Kind::ComboBox, "组合框1", 610, 6, 60, 22), p)
                   .with_items(texts({"5", "10", "20", "30"})));
@@ -82,7 +87,7 @@ void calls_page(std::vector<ControlSpec>& c) {
       {"超级按钮14", "向工作人员问好"}};
   int top = 24;
   for (auto& [name, caption] : buttons) {
-    c.push_back(control(Kind::ImageButton, name, 12, top, 206, 30, caption).on("分组框1"));
+    c.push_back(control(Kind::ImageButton, name, 12, top, 206, 30, caption).with_picture("announce").on("分组框1"));
     top += 37;
   }
   c.push_back(hidden_edit("编辑框4", p));
@@ -98,10 +103,10 @@ void prompts_page(std::vector<ControlSpec>& c) {
   c.push_back(on_page(control(Kind::ComboBox, "组合框5", 105, 367, 50, 22), p).with_items(number_items(0, 59)));
   c.push_back(label(p, 158, 370, 40, "分播放"));
   c.push_back(on_page(control(Kind::ComboBox, "组合框6", 200, 367, 193, 22), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮2", 5, 400, 70, 26, "添加"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮3", 80, 400, 70, 26, "删除"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮1", 155, 400, 80, 26, "全部删除"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮4", 240, 400, 70, 26, "试听"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮2", 5, 400, 70, 26, "添加").with_picture("add"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮3", 80, 400, 70, 26, "删除").with_picture("delete"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮1", 155, 400, 80, 26, "全部删除").with_picture("delete-all"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮4", 240, 400, 70, 26, "试听").with_picture("play"), p));
 
   c.push_back(on_page(control(Kind::ListView, "超级列表框9", 400, 5, 378, 355), p)
                   .with_columns(columns({{"时长", 75}, {"提示语", 221}, {"剩余时间", 75}})));
@@ -110,10 +115,10 @@ void prompts_page(std::vector<ControlSpec>& c) {
   c.push_back(label(p, 467, 370, 40, "分播放"));
   c.push_back(on_page(control(Kind::ComboBox, "组合框7", 510, 367, 200, 22), p));
   c.push_back(label(p, 714, 370, 30, "一次"));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮7", 400, 400, 70, 26, "添加"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮5", 475, 400, 70, 26, "删除"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮6", 550, 400, 80, 26, "全部删除"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮8", 635, 400, 70, 26, "试听"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮7", 400, 400, 70, 26, "添加").with_picture("add"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮5", 475, 400, 70, 26, "删除").with_picture("delete"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮6", 550, 400, 80, 26, "全部删除").with_picture("delete-all"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮8", 635, 400, 70, 26, "试听").with_picture("play"), p));
 }
 
 void goods_page(std::vector<ControlSpec>& c) {
@@ -181,24 +186,24 @@ void settings_page(std::vector<ControlSpec>& c) {
                         58, 20, caption.c_str())
                     .on("分组框4"));
   }
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮20", 5, 406, 110, 28, "保存设置"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮20", 5, 406, 110, 28, "保存设置").with_picture("save"), p));
 
   c.push_back(label(p, 392, 4, 386, "服务器空闲时播放歌曲(添加和删除歌曲可以多选操作!)"));
   c.push_back(on_page(control(Kind::ListView, "超级列表框5", 392, 24, 386, 190), p)
                   .with_columns(columns({{"歌曲名称", 360}}))
                   .with_flags(ui::kMultiSelect));
   c.push_back(on_page(control(Kind::TransparentLabel, "透明标签72", 392, 222, 180, 18, "共有0歌曲"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮21", 610, 218, 80, 26, "添加"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮22", 698, 218, 80, 26, "删除"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮21", 610, 218, 80, 26, "添加").with_picture("add"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮22", 698, 218, 80, 26, "删除").with_picture("delete"), p));
   c.push_back(label(p, 392, 254, 120, "黑名单管理"));
   c.push_back(on_page(control(Kind::ListView, "超级列表框3", 392, 274, 386, 166), p).with_flags(ui::kNamesOnly));
 }
 
 void library_page(std::vector<ControlSpec>& c) {
   const int p = kPageLibrary;
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮28", 9, 45, 150, 30, "刷新歌曲列表"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮15", 169, 45, 150, 30, "本地歌曲管理"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮11", 329, 45, 150, 30, "申请加歌管理"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮28", 9, 45, 150, 30, "刷新歌曲列表").with_picture("refresh"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮15", 169, 45, 150, 30, "本地歌曲管理").with_picture("song-folder"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮11", 329, 45, 150, 30, "申请加歌管理").with_picture("requests"), p));
   c.push_back(on_page(control(Kind::TransparentLabel, "透明标签8", 15, 115, 203, 16, "用户上传歌曲管理"), p));
   c.push_back(on_page(control(Kind::TransparentLabel, "透明标签9", 320, 113, 161, 16), p));
   c.push_back(on_page(control(Kind::ListView, "超级列表框4", 9, 137, 481, 307), p)
@@ -206,15 +211,15 @@ void library_page(std::vector<ControlSpec>& c) {
   c.push_back(on_page(control(Kind::ListView, "超级列表框6", 10, 137, 480, 307), p)
                   .with_flags(ui::kNamesOnly | ui::kMultiSelect));
   c.push_back(on_page(control(Kind::EditBox, "编辑框6", 521, 171, 152, 18), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮19", 677, 169, 96, 24, "搜索"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮19", 677, 169, 96, 24, "搜索").with_picture("search"), p));
   c.push_back(on_page(control(Kind::TransparentLabel, "透明标签71", 501, 200, 285, 24,
                               "您可以通过Ctrl键或拖拉的方式对多选歌曲进行操作!"),
                       p));
   c.push_back(on_page(control(Kind::TransparentLabel, "透明标签4", 512, 238, 56, 24, "歌曲名称:"), p));
   c.push_back(on_page(control(Kind::EditBox, "编辑框10", 570, 242, 192, 18), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮17", 523, 282, 44, 24, "删除"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮16", 605, 282, 69, 24, "改名"), p));
-  c.push_back(on_page(control(Kind::ImageButton, "超级按钮18", 699, 282, 69, 24, "移入歌库"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮17", 523, 282, 44, 24, "删除").with_picture("delete"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮16", 605, 282, 69, 24, "改名").with_picture("edit"), p));
+  c.push_back(on_page(control(Kind::ImageButton, "超级按钮18", 699, 282, 69, 24, "移入歌库").with_picture("move"), p));
   c.push_back(on_page(control(Kind::EditBox, "编辑框16", 485, 83, 144, 64), p)
                   .with_flags(ui::kHidden | ui::kMultiLine));
 }

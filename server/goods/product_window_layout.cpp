@@ -44,7 +44,9 @@ ui::WindowSpec product_window_spec() {
   // Empty captions are the separators (indices 6, 8, 10).
   c.push_back(control(Kind::Toolbar, "工具条1", 0, 0, 560, 30)
                   .with_items(texts({"全部商品", "饮 料", "副 食", "香 烟", "游戏点卡", "快 餐", "",
-                                     "新增商品", "", "退 出", ""})));
+                                     "新增商品", "", "退 出", ""}))
+                  .with_pictures({"goods-all", "goods-drinks", "goods-snacks", "goods-cigarettes",
+                                  "goods-game-cards", "goods-fast-food", "", "add", "", "exit", ""}));
   // Pages are switched by the window's operations, not by tab headers.
   c.push_back(control(Kind::TabControl, "选择夹1", 0, 32, 560, 368)
                   .with_flags(ui::kNoTabs)

@@ -58,13 +58,13 @@ ui::WindowSpec local_song_spec() {
       ControlSpec{Kind::ListView, kFullList, 3, 28, 458, 320}.with_columns(columns).with_flags(ui::kMultiSelect),
       ControlSpec{Kind::ListView, kResults, 4, 28, 458, 320}.with_columns(columns).with_flags(ui::kMultiSelect),
       ControlSpec{Kind::EditBox, "编辑框6", 214, 362, 152, 18},
-      ControlSpec{Kind::ImageButton, "超级按钮19", 369, 359, 71, 24, "搜索"_gbk},
+      ControlSpec{Kind::ImageButton, "超级按钮19", 369, 359, 71, 24, "搜索"_gbk}.with_picture("search"),
       ControlSpec{Kind::TransparentLabel, "透明标签71", 19, 362, 181, 29,
                   "您可以通过Ctrl键或拖拉的方式对多选歌曲进行操作!"_gbk},
       ControlSpec{Kind::TransparentLabel, "透明标签4", 14, 394, 56, 24, "歌曲名称:"_gbk},
       ControlSpec{Kind::EditBox, "编辑框10", 72, 398, 192, 18},
-      ControlSpec{Kind::ImageButton, "删除歌", 276, 396, 44, 24, "删除"_gbk},
-      ControlSpec{Kind::ImageButton, "超级按钮16", 370, 395, 69, 24, "修改"_gbk},
+      ControlSpec{Kind::ImageButton, "删除歌", 276, 396, 44, 24, "删除"_gbk}.with_picture("delete"),
+      ControlSpec{Kind::ImageButton, "超级按钮16", 370, 395, 69, 24, "修改"_gbk}.with_picture("edit"),
       ControlSpec{Kind::EditBox, "编辑框16", 136, 168, 208, 96}.with_flags(ui::kHidden | ui::kMultiLine),
   };
   s.menus = {ui::MenuSpec{"菜单", "菜单"_gbk, {ui::MenuItemSpec{"删除选中歌曲"_gbk}}, false}};

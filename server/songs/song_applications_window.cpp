@@ -26,10 +26,10 @@ ui::WindowSpec song_applications_spec() {
       ControlSpec{Kind::ListView, "超级列表框7", 10, 10, 400, 250}.with_columns(
           {{"歌曲名称"_gbk, 250}, {"日期"_gbk, 120}}),
       ControlSpec{Kind::DateBox, "日期框1", 10, 270, 130, 24},
-      ControlSpec{Kind::ImageButton, "超级按钮4", 150, 269, 70, 26, "查找"_gbk},
-      ControlSpec{Kind::ImageButton, "超级按钮3", 10, 304, 140, 26, "显示全部申请记录"_gbk},
-      ControlSpec{Kind::ImageButton, "超级按钮2", 160, 304, 140, 26, "清空所有申请记录"_gbk},
-      ControlSpec{Kind::ImageButton, "超级按钮1", 310, 304, 100, 26, "关闭"_gbk},
+      ControlSpec{Kind::ImageButton, "超级按钮4", 150, 269, 70, 26, "查找"_gbk}.with_picture("search"),
+      ControlSpec{Kind::ImageButton, "超级按钮3", 10, 304, 140, 26, "显示全部申请记录"_gbk}.with_picture("list"),
+      ControlSpec{Kind::ImageButton, "超级按钮2", 160, 304, 140, 26, "清空所有申请记录"_gbk}.with_picture("clear"),
+      ControlSpec{Kind::ImageButton, "超级按钮1", 310, 304, 100, 26, "关闭"_gbk}.with_picture("exit"),
   };
   return s;
 }

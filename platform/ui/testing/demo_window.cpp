@@ -53,7 +53,8 @@ WindowSpec demo_window_spec() {
   using K = Kind;
   w.controls = {
       ControlSpec{K::Toolbar, "工具条1", 0, 0, 788, 28}.with_items(
-          {"全部商品"_gbk, "饮 料"_gbk, "副 食"_gbk, Text(), "新增商品"_gbk, Text(), "退 出"_gbk}),
+          {"全部商品"_gbk, "饮 料"_gbk, "副 食"_gbk, Text(), "新增商品"_gbk, Text(), "退 出"_gbk})
+          .with_pictures({"goods-all", "goods-drinks", "goods-snacks", "", "add", "", "exit"}),
       ControlSpec{K::AdvancedTabControl, "高级选择夹1", 6, 34, 500, 330}.with_items(
           {"大厅点歌"_gbk, "呼叫网管"_gbk, "商品管理"_gbk, "程序说明"_gbk}),
       // Page 0: the request queue and the player.
@@ -64,9 +65,9 @@ WindowSpec demo_window_spec() {
       ControlSpec{K::TransparentLabel, "透明标签1", 8, 202, 470, 18, "正在播放：无人点歌 — 感谢使用Quivelt网吧大厅语音系统"_gbk}
           .on("高级选择夹1", 0),
       ControlSpec{K::Slider, "滑块条1", 8, 224, 470, 22}.on("高级选择夹1", 0).with_range(0, 240),
-      ControlSpec{K::ImageButton, "超级按钮25", 8, 256, 90, 28, "播放歌曲"_gbk}.on("高级选择夹1", 0),
-      ControlSpec{K::ImageButton, "超级按钮26", 106, 256, 90, 28, "暂停播放"_gbk}.on("高级选择夹1", 0),
-      ControlSpec{K::ImageButton, "超级按钮27", 204, 256, 90, 28, "下一首"_gbk}
+      ControlSpec{K::ImageButton, "超级按钮25", 8, 256, 90, 28, "播放歌曲"_gbk}.with_picture("play").on("高级选择夹1", 0),
+      ControlSpec{K::ImageButton, "超级按钮26", 106, 256, 90, 28, "暂停播放"_gbk}.with_picture("pause").on("高级选择夹1", 0),
+      ControlSpec{K::ImageButton, "超级按钮27", 204, 256, 90, 28, "下一首"_gbk}.with_picture("next")
           .on("高级选择夹1", 0)
           .with_flags(kDisabled),
       ControlSpec{K::CheckBox, "选择框1", 310, 260, 180, 22, "不接受任何点播请求"_gbk}.on("高级选择夹1", 0),

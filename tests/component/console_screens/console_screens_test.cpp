@@ -17,8 +17,9 @@ namespace {
 
 using ConsoleScreens = ConsoleTest;
 
+// Rows carry row image 8, as the request queue and the staff calls give it.
 void add_row(ui::ListView& l, std::initializer_list<const char*> cells) {
-  int row = l.insert_row(-1, Text::from_utf8(*cells.begin()));
+  int row = l.insert_row(-1, Text::from_utf8(*cells.begin()), 8);
   int col = 0;
   for (const char* c : cells) {
     if (col > 0) l.set_cell(row, col, Text::from_utf8(c));

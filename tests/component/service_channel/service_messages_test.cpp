@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/files.h"
+#include "platform/ui/testing/picture_check.h"
 #include "server/core/record_files.h"
 #include "service_fixture.h"
 
@@ -55,6 +56,7 @@ TEST_F(ServiceMessages, OneClientWalksThroughEveryRequest) {
   }
   ASSERT_EQ(win().list("超级列表框1").row_count(), 1);
   EXPECT_EQ(cell("超级列表框1", 0, 4), "B07");
+  EXPECT_TRUE(ui::seen::row_shows_picture(win().list("超级列表框1"), 0));
   EXPECT_EQ(win().list("超级列表框2").row_count(), 1);
 }
 

@@ -2,6 +2,7 @@
 // sender.
 #include <gtest/gtest.h>
 
+#include "platform/ui/testing/picture_check.h"
 #include "platform/ui/testing/ui_driver.h"
 #include "server/core/console_layout.h"
 #include "service_fixture.h"
@@ -30,6 +31,7 @@ TEST_F(StaffCalls, AcceptedCallLeavesItsRow) {
   EXPECT_EQ(cell("超级列表框2", 0, 1), peer_text(*c));
   EXPECT_EQ(cell("超级列表框2", 0, 2), "2026-12-12 12:00:00");
   EXPECT_EQ(cell("超级列表框2", 0, 3), "呼叫服务员");
+  EXPECT_TRUE(ui::seen::row_shows_picture(win().list("超级列表框2"), 0));
   EXPECT_EQ(server().g.last_call_kind, 1);
   EXPECT_EQ(server().g.last_caller_name, "PCA"_gbk);
   EXPECT_EQ(server().g.caller_machine_name, "PCA"_gbk);

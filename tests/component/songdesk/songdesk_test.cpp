@@ -13,6 +13,7 @@
 #include "platform/files/files.h"
 #include "platform/net/host_name.h"
 #include "platform/net/rpc_server.h"
+#include "platform/ui/testing/picture_check.h"
 #include "platform/ui/testing/ui_driver.h"
 #include "platform/ui/url.h"
 #include "tests/support/client/client_fixture.h"
@@ -99,6 +100,7 @@ TEST_F(SongDeskTest, StartUpExchangeFillsListHidesAndTargets) {
   EXPECT_TRUE(w().button("超级按钮8").disabled());
   start_with("√月亮代表我的心√Yesterday", "11");
   EXPECT_EQ(rows("超级列表框1"), texts({"月亮代表我的心", "Yesterday"}));
+  EXPECT_TRUE(ui::seen::row_shows_picture(w().list("超级列表框1"), 1));
   EXPECT_EQ(w().label("透明标签4").text(), "服务器共有2首歌曲."_gbk);
   EXPECT_EQ(service.received_texts(), texts({"歌曲列表", "隐藏歌曲", "送歌机号"}));
   ui::ComboBox& targets = w().combo("组合框1");
@@ -229,6 +231,7 @@ TEST_F(SongDeskTest, SearchIsCaseSensitiveAndFeedsTheRequest) {
   EXPECT_FALSE(w().list("超级列表框1").visible());
   EXPECT_TRUE(w().list("超级列表框2").visible());
   EXPECT_EQ(rows("超级列表框2"), texts({"Love Me", "Only Love"}));
+  EXPECT_TRUE(ui::seen::row_shows_picture(w().list("超级列表框2"), 0));
   EXPECT_EQ(w().label("透明标签5").text(), "共找到2首歌曲!"_gbk);
   EXPECT_FALSE(w().button("超级按钮1").disabled());
 
@@ -265,6 +268,7 @@ TEST_F(SongDeskTest, PlayListIsAskedForOnItsPageAndFilled) {
   EXPECT_EQ(w().tabs("高级选择夹2").current_page(), 3);
   arrive("播放列表"_gbk + "√PC01 正在播放 歌一√PC02 点播 歌二"_gbk);
   EXPECT_EQ(rows("超级列表框3"), texts({"PC01 正在播放 歌一", "PC02 点播 歌二"}));
+  EXPECT_TRUE(ui::seen::row_shows_picture(w().list("超级列表框3"), 0));
   EXPECT_EQ(w().label("透明标签6").text(), "目前有2位顾客在点播歌曲!"_gbk);
 
   size_t sent = service.received().size();

@@ -197,7 +197,8 @@ TEST_F(Packages, ShipStrippedProgramsEachWithDesktopEntryAndIcon) {
     EXPECT_TRUE(fs::is_regular_file(root_.path() / "usr/share/icons/hicolor/64x64/apps" / (name + ".png")));
   }
   for (const char* folder : {kServerFolder, kClientFolder}) {
-    for (const char* asset : {"skin/skoh.she", "images/no_picture.jpg", "icons/songdesk.png"}) {
+    for (const char* asset :
+         {"skin/skoh.she", "images/no_picture.jpg", "icons/songdesk.png", "pictures-COPYING.txt"}) {
       EXPECT_TRUE(fs::is_regular_file(root_.path() / folder / asset)) << folder << "/" << asset;
     }
   }

@@ -1,0 +1,37 @@
+#include "platform/ui/testing/picture_check.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace hall::ui::seen {
+
+bool row_shows_picture(ListView& l, int row) {
+  auto* tree = static_cast<QTreeWidget*>(l.qt_widget());
+  QTreeWidgetItem* item = tree->topLevelItem(row);
+  return item != nullptr && !item->icon(0).isNull();
+}
+
+std::vector<std::string> buttons_without_pictures(Window& w, int* count) {
+  std::vector<std::string> wrong;
+  int seen = 0;
+  for (QPushButton* b : w.qt_widget()->findChildren<QPushButton*>()) {
+    if (b->property("kind").toString() != "image") continue;
+    ++seen;
+    if (b->icon().isNull() || b->toolTip() != b->text()) wrong.push_back(b->objectName().toStdString());
+  }
+  for (QToolBar* bar : w.qt_widget()->findChildren<QToolBar*>()) {
+    QList<QAction*> actions = bar->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+      if (actions[i]->isSeparator()) continue;
+      ++seen;
+      if (actions[i]->icon().isNull() || actions[i]->toolTip() != actions[i]->text())
+        wrong.push_back(bar->objectName().toStdString() + ":" + std::to_string(i));
+    }
+  }
+  if (count != nullptr) *count = seen;
+  return wrong;
+}
+
+}  // namespace hall::ui::seen
