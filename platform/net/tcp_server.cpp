@@ -1,5 +1,6 @@
 #include "platform/net/tcp_server.h"
 
+#include <QCoreApplication>
 #include <QTcpServer>
 #include <algorithm>
 #include <deque>
@@ -42,7 +43,7 @@ struct Connection {
 
 // Events reach handlers from the event loop, never inside a socket's
 // signal: a handler may wait, show a box or send to a peer that has gone,
-// and the socket may be deleted meanwhile without harm. Each event posts
+// and the socket may be deleted meanwhile without harm. Each event earns
 // one turn; a turn handles the next event of the next connection in the
 // round, so one client's backlog never keeps the others waiting behind it.
 struct TcpServer::Impl {
@@ -56,6 +57,8 @@ struct TcpServer::Impl {
   std::deque<Text> round;                 // connections with events, in turn
   size_t open_count = 0;
   size_t total_queued = 0;
+  size_t turns_due = 0;      // one per event not yet handed to `deliver`
+  bool turn_posted = false;  // one turn at a time waits in the event loop
   std::set<Text> paused;  // peers not read until their arrivals are handled
   // Turns queued in the event loop hold this, never the server itself.
   std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
@@ -78,6 +81,7 @@ struct TcpServer::Impl {
     per_address.clear();
     round.clear();
     paused.clear();
+    turns_due = 0;
     open_count = 0;
     total_queued = 0;
   }
@@ -113,9 +117,30 @@ struct TcpServer::Impl {
     std::deque<Event>& inbox = connections.at(peer).inbox;
     if (inbox.empty()) round.push_back(peer);
     inbox.push_back(std::move(e));
-    deliver_later([alive = alive] {
-      if (Impl* self = *alive) self->take_turn();
-    });
+    ++turns_due;
+    post_turn();
+  }
+
+  // Turns are posted one at a time, so that the event loop reads every
+  // socket between two of them: a backlog read in one go still lets a
+  // message that comes meanwhile from another client take its turn.
+  void post_turn() {
+    if (turn_posted || turns_due == 0) return;
+    turn_posted = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [alive = alive] {
+          Impl* self = *alive;
+          if (!self) return;
+          self->turn_posted = false;
+          if (self->turns_due == 0) return;
+          --self->turns_due;
+          self->post_turn();  // before this turn runs: it may wait or open a box
+          deliver([alive = self->alive] {
+            if (Impl* again = *alive) again->take_turn();
+          });
+        },
+        Qt::QueuedConnection);
   }
 
   void arrived(const Text& peer, Bytes message) {

@@ -5,7 +5,9 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,28 @@ TEST_F(Peers, ClientsTakeTurnsWhileABacklogWaits) {
       EXPECT_EQ(order[i], "a" + std::to_string(next++));
     }
   }
+}
+
+// A backlog read in one go (a client that pipelines hundreds of requests)
+// still lets another client's later request in long before its end.
+TEST_F(Peers, APipelinedBacklogLetsALaterClientIn) {
+  std::vector<std::string> order;
+  server.on_data_arrived = [&](const Bytes& m, const Text&) {
+    order.push_back(m);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a handler's own work
+  };
+  RawPeer a;
+  ASSERT_TRUE(a.connect(server.port()));
+  auto b = client(nullptr);
+  ASSERT_TRUE(pump_until([&] { return server.connection_count() == 2; }));
+  Bytes burst;
+  for (int i = 0; i < 300; ++i) burst += frame_message("a" + std::to_string(i));
+  a.write(burst);
+  QTimer::singleShot(60, [&] { b->send("b"); });
+  ASSERT_TRUE(pump_until([&] { return order.size() == 301; }, 10000)) << order.size();
+  size_t b_at = 0;
+  while (order[b_at] != "b") ++b_at;
+  EXPECT_LT(b_at, 100u) << "the later client waited behind " << b_at << " arrivals";
 }
 
 TEST_F(Peers, OneAddressCannotTakeEveryPlace) {
