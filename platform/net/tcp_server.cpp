@@ -1,6 +1,7 @@
 #include "platform/net/tcp_server.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <algorithm>
 #include <deque>
@@ -22,6 +23,7 @@ namespace {
 constexpr size_t kMaxQueuedBytes = 1u << 20;       // per client
 constexpr size_t kMaxQueuedTotal = 16u << 20;      // all clients
 constexpr size_t kQueueOverhead = 64;              // per queued arrival
+constexpr qint64 kTurnSliceNs = 2'000'000;        // turns taken between two reads
 
 // One event of a connection, waiting for its handler.
 struct Event {
@@ -121,9 +123,10 @@ struct TcpServer::Impl {
     post_turn();
   }
 
-  // Turns are posted one at a time, so that the event loop reads every
-  // socket between two of them: a backlog read in one go still lets a
-  // message that comes meanwhile from another client take its turn.
+  // Turns are taken in slices of about 2 ms from one posted event, and the
+  // event loop reads every socket between two slices: a backlog read in one
+  // go still lets a message that comes meanwhile from another client take
+  // its turn, and a thousand quick requests do not cost a thousand polls.
   void post_turn() {
     if (turn_posted || turns_due == 0) return;
     turn_posted = true;
@@ -133,12 +136,18 @@ struct TcpServer::Impl {
           Impl* self = *alive;
           if (!self) return;
           self->turn_posted = false;
-          if (self->turns_due == 0) return;
-          --self->turns_due;
-          self->post_turn();  // before this turn runs: it may wait or open a box
-          deliver([alive = self->alive] {
-            if (Impl* again = *alive) again->take_turn();
-          });
+          // The next slice is posted before this one runs: a turn may wait
+          // or open a box, and the loop inside it must go on with the rest.
+          self->post_turn();
+          QElapsedTimer slice;
+          slice.start();
+          while (self->turns_due > 0) {
+            --self->turns_due;
+            deliver([alive = self->alive] {
+              if (Impl* again = *alive) again->take_turn();
+            });
+            if (!*alive || slice.nsecsElapsed() > kTurnSliceNs) return;
+          }
         },
         Qt::QueuedConnection);
   }
