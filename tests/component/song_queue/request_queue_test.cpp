@@ -3,6 +3,8 @@
 // console's player controls.
 #include <gtest/gtest.h>
 
+#include "platform/events/dispatch.h"
+
 #include "platform/ui/testing/ui_driver.h"
 #include "server/voice/voice.h"
 #include "shared/hall_message.h"
@@ -113,6 +115,21 @@ TEST_F(RequestQueue, RequestsPlayInArrivalOrderAndEachEndStartsTheNext) {
   EXPECT_EQ(song().media_state(), kMediaClosed);
   // The queue is empty and idle play is off: 时钟1 and 时钟3 stop.
   for (const char* t : {"时钟1", "时钟3", "时钟11"}) EXPECT_FALSE(running(t)) << t;
+}
+
+// A song shorter than the second the start waits ends inside that wait:
+// the next request still starts.
+TEST_F(RequestQueue, ASongThatEndsWithinTheStartsWaitStillLetsTheNextOneStart) {
+  start_console("2");
+  add_song("a", 500);
+  add_song("b", 60000);
+  queue_row("服务器", "a");
+  queue_row("服务器", "b");
+  deliver([&] { play_next_request(server()); });  // from a handler, as requests come
+  clock->advance(3000);
+  EXPECT_EQ(head_song(), "b");
+  EXPECT_EQ(song().media_state(), kMediaPlaying);
+  EXPECT_EQ(queue().row_count(), 1);
 }
 
 // A request that arrives after a song has ended but before the next tick
