@@ -4,11 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "platform/ui/screenshot.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/testing/ui_driver.h"
+#include "server/core/client_admin.h"
 #include "server/core/console_shell.h"
+#include "server/core/hall_server.h"
+#include "server/goods/goods_service.h"
+#include "server/goods/sales_window.h"
+#include "server/songs/local_song_window.h"
+#include "server/songs/song_applications_window.h"
 #include "tests/support/console/console_fixture.h"
 #include "tests/support/program_folder.h"
 
@@ -66,6 +74,55 @@ TEST_F(ConsoleScreens, EveryPageInEverySkin) {
       std::filesystem::path png =
           out / ("console-" + std::to_string(page) + "-" + pages[page] + "-" + skin + ".png");
       EXPECT_TRUE(ui::save_window_png(win(), png.string())) << png;
+    }
+  }
+}
+
+// The console's other windows, each in every skin.
+TEST_F(ConsoleScreens, EveryManagementWindowInEverySkin) {
+  start();
+  ASSERT_FALSE(program_ended);
+  std::filesystem::path out = build_root() / "screens";
+  std::filesystem::create_directories(out);
+  HallServer& s = server();
+  // A non-modal window is shot once shown; a modal one from inside its run.
+  struct Shot {
+    const char* name;
+    std::function<void(const std::function<void(ui::Window&)>&)> open;
+  };
+  auto shown = [](std::shared_ptr<ui::Window> w, const std::function<void(ui::Window&)>& shoot) {
+    ui::drive::settle();
+    shoot(*w);
+    ui::window_destroy(*w);
+  };
+  auto modal = [](void (*open)(HallServer&), std::shared_ptr<ui::Window> (*current)(), HallServer& hs,
+                  const std::function<void(ui::Window&)>& shoot) {
+    ui::drive::later([=] {
+      ui::drive::settle();
+      if (auto w = current()) {
+        shoot(*w);
+        ui::window_destroy(*w);
+      }
+    });
+    open(hs);
+  };
+  const Shot shots[] = {
+      {"products", [&](auto shoot) { open_product_window(s); shown(s.product_window, shoot); }},
+      {"sales", [&](auto shoot) { open_sales_window(s); shown(s.sales_window, shoot); }},
+      {"numbering", [&](auto shoot) { shown(open_client_numbering_window(s), shoot); }},
+      {"hide", [&](auto shoot) { shown(open_client_hide_window(s), shoot); }},
+      {"title", [&](auto shoot) { shown(open_client_title_window(s), shoot); }},
+      {"local-songs", [&](auto shoot) { modal(open_local_song_window, local_song_window, s, shoot); }},
+      {"song-applications",
+       [&](auto shoot) { modal(open_song_applications_window, song_applications_window, s, shoot); }},
+  };
+  for (const char* skin : {"skoh", "skinh", "elegance", "ouframe"}) {
+    ui::skin_attach(folder() + "\\skin\\"_gbk + Text::from_gbk(skin) + ".she"_gbk);
+    for (const Shot& shot : shots) {
+      std::filesystem::path png = out / ("window-" + std::string(shot.name) + "-" + skin + ".png");
+      bool saved = false;
+      shot.open([&](ui::Window& w) { saved = ui::save_window_png(w, png.string()); });
+      EXPECT_TRUE(saved) << png;
     }
   }
 }
