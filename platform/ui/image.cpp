@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include "platform/ui/png_bytes.h"
+
 namespace hall::ui {
 
 Bytes image_to_jpeg(const Bytes& picture, int quality, int max_width, int max_height) {
@@ -50,10 +52,14 @@ Bytes builtin_icon() {
   p.drawRect(7, 12, 5, 8);
   p.drawPolygon(QPolygon({QPoint(12, 12), QPoint(21, 6), QPoint(21, 26), QPoint(12, 20)}));
   p.end();
+  return png_bytes(img);
+}
+
+Bytes png_bytes(const QImage& image) {
   QByteArray out;
   QBuffer buf(&out);
   buf.open(QIODevice::WriteOnly);
-  img.save(&buf, "PNG");
+  image.save(&buf, "PNG");
   return Bytes(out.constData(), size_t(out.size()));
 }
 

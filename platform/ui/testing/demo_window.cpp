@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "platform/ui/png_bytes.h"
+
 namespace hall::ui::demo {
 
 Bytes sample_picture(int width, int height, const char* caption, unsigned rgb) {
@@ -25,11 +27,7 @@ Bytes sample_picture(int width, int height, const char* caption, unsigned rgb) {
   p.setFont(f);
   p.drawText(QRect(0, 0, width, height), Qt::AlignCenter, QString::fromUtf8(caption));
   p.end();
-  QByteArray out;
-  QBuffer buf(&out);
-  buf.open(QIODevice::WriteOnly);
-  img.save(&buf, "PNG");
-  return Bytes(out.constData(), size_t(out.size()));
+  return png_bytes(img);
 }
 
 WindowSpec demo_window_spec() {
