@@ -1,7 +1,6 @@
 #pragma once
 // A console whose 歌曲 folder a test fills before or after start-up, and a
 // wait for the worker threads of the library list.
-#include <QElapsedTimer>
 
 #include <filesystem>
 #include <functional>
@@ -29,16 +28,6 @@ class SongFolderTest : public ConsoleTest {
   // `name` is UTF-8, as on disk.
   void put_song(const std::string& name, const Bytes& content = Bytes(200, '\xff')) {
     write_file(songs() / name, content);
-  }
-  // Pumps events until `done` holds; false after `ms` without it.
-  bool wait_for(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-      if (t.elapsed() > ms) return false;
-      settle(5);
-    }
-    return true;
   }
   Text cell(const char* list, int row, int column) { return win().list(list).cell(row, column); }
 };

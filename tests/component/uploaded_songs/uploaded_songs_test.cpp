@@ -2,7 +2,6 @@
 // selected, searched, renamed, deleted and moved into the song library.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <Qt>
 
 #include <filesystem>
@@ -36,15 +35,6 @@ class UploadedSongs : public ConsoleTest {
   ui::ListView& results() { return win().list("超级列表框6"); }
   Text label(const char* name) { return win().label(name).text(); }
 
-  bool wait_for(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-      if (t.elapsed() > ms) return false;
-      settle(5);
-    }
-    return true;
-  }
   // Selects page 5 from another page and waits for its scan to finish: the
   // scan writes the count label after its last row. The label still shows
   // the count of the scan before, so it is emptied first.

@@ -61,4 +61,14 @@ void ConsoleTest::settle(int ms) {
   } while (t.elapsed() < ms);
 }
 
+bool ConsoleTest::wait_for(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    settle(5);
+  }
+  return true;
+}
+
 }  // namespace hall::testing

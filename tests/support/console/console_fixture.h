@@ -4,6 +4,7 @@
 // Ports are chosen free by the system; tests read them from the server.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/audio/sim_audio.h"
@@ -26,6 +27,9 @@ class ConsoleTest : public ::testing::Test {
   void start();
   // Lets queued handlers and due network events run (real time, short).
   void settle(int ms = 30);
+  // Settles until `done` holds (workers fill lists in real time); false
+  // after `ms` without it.
+  bool wait_for(const std::function<bool()>& done, int ms = 5000);
 
   HallServer& server() { return *server_; }
   ui::Window& win() { return server_->win(); }
