@@ -1,9 +1,13 @@
 #include "platform/events/dispatch.h"
 
+#include "platform/events/program_life.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <cstdio>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace hall {
@@ -29,6 +33,7 @@ void run_one(const std::function<void()>& h) {
   } catch (...) {
     // A handler never takes the program down with it; a handler that ends
     // the program in a test (program_exit) stops here too.
+    report_handler_failure(std::current_exception());
   }
   --s.running;
 }
@@ -58,6 +63,22 @@ void post_to_ui_thread(std::function<void()> work) {
 }
 
 bool handler_running() { return state().running > 0; }
+
+void report_handler_failure(std::exception_ptr failure) {
+  std::string what = "unknown exception";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ProgramExit&) {
+    return;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  const QString program = QCoreApplication::instance() ? QCoreApplication::applicationName()
+                                                       : QStringLiteral("hall");
+  std::fprintf(stderr, "%s: 处理事件出错: %s\n", program.toUtf8().constData(), what.c_str());
+  std::fflush(stderr);
+}
 
 void deliver(std::function<void()> handler) {
   if (!on_ui_thread()) {

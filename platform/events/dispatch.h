@@ -8,6 +8,7 @@
 // other handler start. A modal dialog is the opposite: while one is open
 // (`ModalScope`), handlers are delivered at once, so a box left open on the
 // console never stops the service.
+#include <exception>
 #include <functional>
 
 namespace hall {
@@ -20,6 +21,9 @@ void deliver(std::function<void()> handler);
 // inside a socket's own signal (a socket may then be deleted, or signal
 // again, while a handler waits or shows a box).
 void deliver_later(std::function<void()> handler);
+// Writes one line on stderr for a handler that ended with an exception
+// (a test's ProgramExit is no failure and is not written).
+void report_handler_failure(std::exception_ptr failure);
 // True while a handler holds the user-interface thread.
 bool handler_running();
 

@@ -1,5 +1,7 @@
 #include "platform/events/thread_start.h"
 
+#include "platform/events/dispatch.h"
+
 #include <system_error>
 #include <thread>
 
@@ -11,6 +13,7 @@ bool thread_start(std::function<void()> routine) {
       try {
         r();
       } catch (...) {
+        report_handler_failure(std::current_exception());
       }
     }).detach();
     return true;

@@ -75,7 +75,8 @@ void FramedSocket::set_paused(bool paused) {
 void FramedSocket::read_available() {
   QPointer<FramedSocket> self(this);  // a message handler may close us
   char chunk[64 * 1024];
-  while (!paused_ && !ended_) {
+  // A reset peer's socket is closed already: nothing is left to read.
+  while (!paused_ && !ended_ && socket_->isOpen()) {
     qint64 n = socket_->read(chunk, sizeof chunk);
     if (n <= 0) break;
     const bool good = framer_.feed(chunk, size_t(n));

@@ -1,5 +1,7 @@
 #include "platform/net/rpc_server.h"
 
+#include "platform/events/dispatch.h"
+
 #include <QPointer>
 #include <QTcpServer>
 #include <QTimer>
@@ -132,6 +134,7 @@ struct RpcServer::Impl {
     try {
       if (routine) result = routine(RpcCall{call->name, std::move(call->body), fs->peer()});
     } catch (...) {
+      report_handler_failure(std::current_exception());
       result.reset();  // an unanswered call, not a dead service
     }
     if (result && connections.count(fs)) {

@@ -47,6 +47,7 @@ struct TcpClient::Impl {
       try {
         if (handler) handler(message);
       } catch (...) {
+        report_handler_failure(std::current_exception());
       }
       if (!*alive) return;
       c.current_data_ = std::move(outer);

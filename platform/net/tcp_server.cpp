@@ -206,6 +206,7 @@ struct TcpServer::Impl {
         try {
           if (handler) handler(e.message, peer);
         } catch (...) {
+          report_handler_failure(std::current_exception());
         }
         if (!*still) return;
         s.current_data_ = std::move(outer_data);

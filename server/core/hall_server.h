@@ -18,6 +18,7 @@
 #include "platform/ui/window.h"
 #include "server/core/sender_names.h"
 #include "server/core/upload/upload_targets.h"
+#include "server/voice/announcer.h"
 
 namespace hall {
 
@@ -77,6 +78,8 @@ class HallServer {
   MediaPlayer song_player;   // 媒体播放1
   MediaPlayer file_player;   // 媒体播放2: announcement files
   VolumeControl volume;      // 系统音量1
+  // The hall's one voice: spoken announcements, one after another.
+  Announcer announcer;
   bool volume_opened = false;
 
   // The console sits in the tray (closed or minimised into it) until

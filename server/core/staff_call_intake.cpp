@@ -55,7 +55,7 @@ void take_staff_call(HallServer& s, int kind) {
   s.g.last_call_time = now;
   // The answer is on its way before the announcement starts.
   reply_on_service(s, "呼叫成功"_gbk);
-  announce_staff_call(s);
+  announce_staff_call(s, addr);
 }
 
 }  // namespace hall

@@ -62,7 +62,8 @@ void take_order(HallServer& s, const Bytes& arrival) {
   for (const OrderLine& line : order_lines(e))
     add_order_row(s, products, line.machine, line.product, line.quantity);
   db_close(products);
-  announce_purchase(s);
+  // A PC whose purchase announcement still waits is not announced twice.
+  announce_purchase(s, tcp_server_peer(s.shop_server));
 }
 
 }  // namespace

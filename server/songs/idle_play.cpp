@@ -9,6 +9,7 @@
 #include "server/core/hall_server.h"
 #include "server/songs/song_playback.h"
 #include "server/songs/song_service.h"
+#include "server/voice/voice.h"
 #include "shared/tick_list.h"
 
 namespace hall {
@@ -98,8 +99,10 @@ void idle_play_tick(HallServer& s) {
   }
   if (s.g.idle_seconds != to_int(w.edit("编辑框7").text())) return;
   int source = w.combo("组合框2").current();
-  if (source == kSourceLibrary) play_from_library(s);
-  if (source == kSourceList) play_from_list(s);
+  // An idle song never starts over a spoken announcement.
+  HallServer* p = &s;
+  if (source == kSourceLibrary) after_announcements(s, "idle", [p] { play_from_library(*p); });
+  if (source == kSourceList) after_announcements(s, "idle", [p] { play_from_list(*p); });
 }
 
 void load_idle_play_list(HallServer& s) {

@@ -1,6 +1,5 @@
 #include "server/songs/song_playback.h"
 
-#include "platform/events/program_life.h"
 #include "platform/files/files.h"
 #include "platform/text/text_ops.h"
 #include "platform/ui/dialogs.h"
@@ -15,6 +14,7 @@ namespace {
 
 const char kServerRow[] = "服务器";
 constexpr int kQueueRowImage = 8;  // the picture every queue row shows
+constexpr int kStartHoldMs = 1000;  // after "您的歌曲", before the queue goes on
 
 ui::ListView& queue_of(HallServer& s) { return s.win().list("超级列表框1"); }
 ui::Slider& seek_bar(HallServer& s) { return s.win().slider("滑块条1"); }
@@ -89,16 +89,25 @@ void play_next_request(HallServer& s) {
     queue.delete_row(0);
     return;
   }
+  HallServer* p = &s;
+  // The start and its hold after "您的歌曲" follow the announcement on the
+  // announcer; a failed start drops the hold.
+  Timeline start{{[p] {
+                    if (!start_requested_song(*p)) p->announcer.end_current();
+                  },
+                  kStartHoldMs},
+                 {[p] { end_start_hold(*p); }}};
   if (queue.cell(0, 0) == Text::from_utf8(kServerRow)) {
-    start_requested_song(s);
+    // No announcement, but no second song may start before this one has.
+    busy_box(s).set_ticked(true);
+    s.announcer.queue(announcement_key(AnnouncementKind::song_request, queue.cell(0, 0)),
+                      std::move(start));
     return;
   }
-  apply_call_volume(s);
-  announce_song_request(s);
-  start_requested_song(s);
+  announce_song_request(s, std::move(start));
 }
 
-void start_requested_song(HallServer& s) {
+bool start_requested_song(HallServer& s) {
   ui::ListView& queue = queue_of(s);
   seek_bar(s).set_position(0);
   apply_song_volume(s);
@@ -108,17 +117,25 @@ void start_requested_song(HallServer& s) {
   if (s.song_player.media_state() == kMediaClosed) {
     queue.delete_row(0);
     busy_box(s).set_ticked(false);
-    return;
+    return false;
   }
   s.timer("时钟11").set_interval(1000);
   s.win().label("透明标签1").set_text(request_caption(queue.cell(0, 0), queue.cell(0, 1)));
   // "您的歌曲" once per started request; a console row has no address.
   Text address = queue.cell(0, 3);
   if (!address.empty()) tcp_server_send(s.service_server, address, make_message("您的歌曲"_gbk));
-  wait_ms(1000);
+  return true;
+}
+
+void end_start_hold(HallServer& s) {
   s.timer("时钟3").set_interval(1000);
   s.timer("时钟1").set_interval(1000);
   busy_box(s).set_ticked(false);
+  // A song that ended within the hold has been ended by 时钟11 while the box
+  // was ticked: the next request starts now.
+  int state = s.song_player.media_state();
+  if (queue_of(s).row_count() > 0 && state != kMediaPlaying && state != kMediaPaused)
+    play_next_request(s);
 }
 
 void track_playback(HallServer& s) {

@@ -8,8 +8,13 @@ namespace hall {
 class HallServer;
 
 // The queue's head song, started after its announcement (or at once for a
-// console row). Only play_next_request calls it.
-void start_requested_song(HallServer& s);
+// console row), and its requester told. False when it did not start: the
+// row is dropped and 选择框2 unticked. Only play_next_request's timeline
+// calls these two.
+bool start_requested_song(HallServer& s);
+// A second after the start: the queue's timers run again and 选择框2 is
+// unticked last.
+void end_start_hold(HallServer& s);
 
 // Console handlers.
 void seek_song(HallServer& s);               // 滑块条1 moved by the user

@@ -23,16 +23,8 @@ void start_file(HallServer& s, const Text& name) {
   s.timer("时钟10").set_interval(1000);
 }
 
-}  // namespace
-
-void play_announcement_file(HallServer& s, const Text& name) {
-  s.file_player.media_close();
-  start_file(s, name);
-}
-
-void play_scheduled_prompt(HallServer& s) { start_file(s, s.g.scheduled_prompt_name); }
-
-void resume_after_announcement(HallServer& s) {
+// What 时钟10 does once no spoken announcement sounds.
+void resume_after_file(HallServer& s) {
   if (s.file_player.media_state() == kMediaPlaying) return;
   // Whatever the song's state: an ended or closed song stays silent, a
   // paused one (by this file or by the pause button) plays on.
@@ -40,6 +32,28 @@ void resume_after_announcement(HallServer& s) {
   s.file_player.media_close();
   s.timer("时钟10").set_interval(0);
   apply_song_volume(s);
+}
+
+}  // namespace
+
+// A file starts after a spoken announcement that is sounding, never over it.
+void play_announcement_file(HallServer& s, const Text& name) {
+  HallServer* p = &s;
+  after_announcements(s, "", [p, name] {
+    p->file_player.media_close();
+    start_file(*p, name);
+  });
+}
+
+void play_scheduled_prompt(HallServer& s) {
+  HallServer* p = &s;
+  after_announcements(s, "", [p, name = s.g.scheduled_prompt_name] { start_file(*p, name); });
+}
+
+void resume_after_announcement(HallServer& s) {
+  // The song comes back after a spoken announcement, not in its middle.
+  HallServer* p = &s;
+  after_announcements(s, "时钟10", [p] { resume_after_file(*p); });
 }
 
 }  // namespace hall

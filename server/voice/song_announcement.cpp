@@ -1,5 +1,7 @@
 #include "server/voice/song_announcement.h"
 
+#include <iterator>
+
 #include "platform/text/text_ops.h"
 #include "server/core/hall_server.h"
 #include "server/voice/clip_player.h"
@@ -50,14 +52,19 @@ std::vector<ClipStep> song_request_clips(const Text& requester, const Text& targ
   return out;
 }
 
-void announce_song_request(HallServer& s) {
+void announce_song_request(HallServer& s, Timeline then) {
   ui::Window& w = s.win();
-  // Keeps the queue from starting a second song during the waits below.
+  // Keeps the queue from starting a second song until this one has started.
   w.check("选择框2").set_ticked(true);
   s.timer("时钟1").set_interval(0);
-  AnnouncementScheme scheme = scheme_in_force(s);
   ui::ListView& queue = w.list("超级列表框1");
-  play_clips(song_request_clips(queue.cell(0, 0), queue.cell(0, 4), scheme));
+  const Text requester = queue.cell(0, 0);
+  HallServer* p = &s;
+  Timeline t{{[p] { apply_call_volume(*p); }}};
+  append_clip_steps(t, song_request_clips(requester, queue.cell(0, 4), scheme_in_force(s)));
+  t.insert(t.end(), std::make_move_iterator(then.begin()), std::make_move_iterator(then.end()));
+  // At most one song is ever on its way (选择框2): the key bounds nothing more.
+  s.announcer.queue(announcement_key(AnnouncementKind::song_request, requester), std::move(t));
 }
 
 }  // namespace hall

@@ -10,25 +10,35 @@
 namespace hall {
 namespace {
 
-void announce(HallServer& s, AnnouncementKind kind, const Text& name) {
-  apply_call_volume(s);
-  s.song_player.media_pause();
-  play_clips(staff_announcement_clips(kind, name, scheme_in_force(s), s.g.last_call_kind));
-  // While an announcement file is under way (时钟10 running) its own end
-  // resumes the song; resuming here would play the song over the file.
-  if (s.song_player.media_state() == kMediaPaused && !s.timer("时钟10").running())
-    s.song_player.media_play(s.song_player.media_position());
-  apply_song_volume(s);
+// What is said (name, scheme, kind of call) is fixed now; the song is
+// paused and given back when the announcement sounds.
+void announce(HallServer& s, AnnouncementKind kind, const Text& name, int call_kind,
+              const Text& from) {
+  HallServer* p = &s;
+  Timeline t;
+  t.push_back({[p] {
+    apply_call_volume(*p);
+    p->song_player.media_pause();
+  }});
+  append_clip_steps(t, staff_announcement_clips(kind, name, scheme_in_force(s), call_kind));
+  t.push_back({[p] {
+    // While an announcement file is under way (时钟10 running) its own end
+    // resumes the song; resuming here would play the song over the file.
+    if (p->song_player.media_state() == kMediaPaused && !p->timer("时钟10").running())
+      p->song_player.media_play(p->song_player.media_position());
+    apply_song_volume(*p);
+  }});
+  s.announcer.queue(announcement_key(kind, from.empty() ? name : from), std::move(t));
 }
 
 }  // namespace
 
-void announce_purchase(HallServer& s) {
-  announce(s, AnnouncementKind::purchase, s.g.purchase_machine_name);
+void announce_purchase(HallServer& s, const Text& from) {
+  announce(s, AnnouncementKind::purchase, s.g.purchase_machine_name, 0, from);
 }
 
-void announce_staff_call(HallServer& s) {
-  announce(s, AnnouncementKind::staff_call, s.g.caller_machine_name);
+void announce_staff_call(HallServer& s, const Text& from) {
+  announce(s, AnnouncementKind::staff_call, s.g.caller_machine_name, s.g.last_call_kind, from);
 }
 
 }  // namespace hall

@@ -1,7 +1,12 @@
 #pragma once
 // Voice announcements: volumes, spoken announcements, announcement files
 // and prompts.
+#include <functional>
+#include <string>
+
 #include "platform/text/text.h"
+#include "server/voice/announcement_frame.h"
+#include "server/voice/announcer.h"
 
 namespace hall {
 
@@ -9,10 +14,21 @@ class HallServer;
 
 void apply_call_volume(HallServer& s);
 void apply_song_volume(HallServer& s);
-void announce_staff_call(HallServer& s);
-void announce_purchase(HallServer& s);
-// Speaks the head request of 超级列表框1; ticks 选择框2 and leaves it ticked.
-void announce_song_request(HallServer& s);
+// The announcements queue on the hall's announcer (HallServer::announcer)
+// and sound when those before them have ended. `from` is the peer that
+// asked ("ip:port"; empty: the name itself): one PC has at most one
+// announcement of each kind waiting, and a second is not queued.
+void announce_staff_call(HallServer& s, const Text& from = Text());  // caller_machine_name
+void announce_purchase(HallServer& s, const Text& from = Text());    // purchase_machine_name
+// The announcer's key for announcements of `kind` asked by `machine`.
+std::string announcement_key(AnnouncementKind kind, const Text& machine);
+// Queues the head request of 超级列表框1: its announcement (what it says is
+// read now), then `then` (the start of its song).
+void announce_song_request(HallServer& s, Timeline then);
+// Runs `work` now, or after the announcements queued so far when the hall
+// is speaking (audio that must not start over a spoken announcement). A
+// non-empty `key` has at most one such run waiting.
+void after_announcements(HallServer& s, const std::string& key, std::function<void()> work);
 
 // Announcement files of sound\定时播音 on 媒体播放2 (name without ".wav").
 void play_announcement_file(HallServer& s, const Text& name);

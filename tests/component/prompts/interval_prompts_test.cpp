@@ -54,9 +54,9 @@ TEST_F(IntervalPrompts, CountsDownEachMinuteAndPlaysWhenDue) {
   EXPECT_NE(heard().find("t=240000 file open 打烊提醒"), std::string::npos);
 }
 
-// Announcements hold the console for seconds and the timer's missed ticks
-// collapse into one: the minutes still come from the clock.
-TEST_F(IntervalPrompts, MinutesComeFromTheClockWhileAnnouncementsHoldTheConsole) {
+// Announcements sound for seconds beside the count-down: the minutes still
+// come from the clock.
+TEST_F(IntervalPrompts, MinutesComeFromTheClockWhileAnnouncementsSound) {
   set_config("config", "plan", "2"_gbk);
   start_console();
   add(*this, win(), "1", "打烊提醒");
@@ -69,7 +69,7 @@ TEST_F(IntervalPrompts, MinutesComeFromTheClockWhileAnnouncementsHoldTheConsole)
   for (int64_t at : {10000, 30000}) {
     clock->advance(base + at - clock->elapsed_ms());
     // A song announcement as the service channel delivers it: one handler.
-    deliver([this] { announce_song_request(server()); });
+    deliver([this] { announce_song_request(server(), {}); });
   }
   clock->advance(base + 125000 - clock->elapsed_ms());
   std::vector<int64_t> opened;

@@ -32,6 +32,7 @@ TEST_F(RequestQueue, WireRequestIsAnnouncedWithItsDedicationThenPlaysAndNotifies
   audio->timeline().restart();
   ASSERT_TRUE(c.send(make_message("点播歌名"_gbk, "song1√kl205√"_gbk)));
   EXPECT_EQ(received(c), "点播成功");
+  finish_announcements();
   EXPECT_EQ(received(c), "您的歌曲");
   EXPECT_EQ(heard(),
             "t=0 volume 13107\n"
@@ -99,6 +100,7 @@ TEST_F(RequestQueue, RequestsPlayInArrivalOrderAndEachEndStartsTheNext) {
   queue_row("服务器", "a");
   queue_row("服务器", "b");
   play_next_request(server());
+  finish_announcements();  // the start and its one-second hold
   EXPECT_EQ(head_song(), "a");
   // A second call while a plays changes nothing.
   play_next_request(server());
@@ -141,6 +143,7 @@ TEST_F(RequestQueue, AnEndedRequestLeavesTheQueueBeforeTheNextOneStarts) {
   queue_row("服务器", "a");
   audio->timeline().restart();
   play_next_request(server());
+  finish_announcements();  // the start's hold: 1000 ms
   clock->advance(1600);  // a ended at 2500; 时钟11 next ticks at 3000
   ASSERT_EQ(song().media_state(), kMediaStopped);
   ASSERT_EQ(head_song(), "a");
@@ -180,6 +183,7 @@ TEST_F(RequestQueue, SongThatDoesNotStartIsDroppedAfterItsAnnouncementWithoutNot
   ASSERT_EQ(received(c), "没有点过");
   ASSERT_TRUE(c.send(make_message("点播歌名"_gbk, "broken√√"_gbk)));
   EXPECT_EQ(received(c), "点播成功");
+  finish_announcements();
   EXPECT_FALSE(c.receive(300).has_value());
   EXPECT_EQ(queue().row_count(), 0);
   EXPECT_FALSE(busy());
@@ -204,6 +208,7 @@ TEST_F(RequestQueue, PauseResumeSeekAndSkipFromTheConsole) {
   queue_row("服务器", "a");
   queue_row("服务器", "b");
   play_next_request(server());
+  finish_announcements();
   ui::Slider& bar = win().slider("滑块条1");
   EXPECT_EQ(bar.maximum(), 205);
   clock->advance(60999);  // 61,999 ms played, the start's wait included

@@ -55,7 +55,10 @@ class SongTest : public ConsoleTest {
   ui::ListView& queue() { return win().list("超级列表框1"); }
   MediaPlayer& song() { return server().song_player; }
   std::string caption() { return win().label("透明标签1").text().to_utf8(); }
-  std::string heard(bool with_time = true) { return audio->timeline().text(with_time); }
+  std::string heard(bool with_time = true) {
+    finish_announcements();
+    return audio->timeline().text(with_time);
+  }
   std::string head_song() { return queue().cell(0, 1).to_utf8(); }
   bool busy() { return win().check("选择框2").ticked(); }
   bool running(const char* timer) { return server().timer(timer).running(); }

@@ -90,6 +90,7 @@ TEST_F(SongNames, GbkNamedFilesAreListedRequestedAndPlayed) {
   ASSERT_EQ(ask(c, "机名A01"), "没有点过");
   audio->timeline().restart();
   ASSERT_EQ(ask(c, "点播歌名真誠√√"), "点播成功");
+  finish_announcements();
   EXPECT_EQ(received(c), "您的歌曲");
   EXPECT_NE(heard(false).find("song open 真誠\nsong play 0\n"), std::string::npos) << heard(false);
   EXPECT_EQ(song().media_state(), kMediaPlaying);

@@ -124,6 +124,7 @@ TEST_F(StaffAnnouncement, EachCallEndsWithItsOwnTail) {
   start_with_plan("2");
   call_staff(server(), "k5", 1);
   call_staff(server(), "k5", 0);
+  finish_announcements();
   EXPECT_EQ(audio->timeline().text(false, false),
             "volume\nclip 工作人员请注意\nclip 5\nclip 需要服务员帮助\nvolume\n"
             "volume\nclip 工作人员请注意\nclip 5\nclip 需要网管帮助\nvolume\n");
@@ -154,6 +155,7 @@ TEST_F(StaffAnnouncement, OverlongNameIsSpokenOnlyByTheBoundedSchemes) {
     ui::drive::settle();
     audio->timeline().restart();
     call_staff(server(), name.to_utf8().c_str(), 1);
+    finish_announcements();
     std::string h = audio->timeline().text(false);
     std::string around = std::string("clip 工作人员请注意\n") + c.said + "clip 需要服务员帮助\n";
     EXPECT_EQ(h, *c.said ? "volume 13107\n" + around + "volume 32767\n"
@@ -183,6 +185,7 @@ TEST_F(StaffAnnouncement, SongPausedByTheOperatorPlaysAgainAfterwards) {
   clock->advance(10000);
   audio->timeline().restart();
   buy(server(), "pc7");
+  finish_announcements();
   EXPECT_EQ(audio->timeline().text(false),
             "volume 13107\nclip 工作人员请注意\nclip 7\nclip 购买商品\n"
             "song resume 1200\nvolume 32767\n");
@@ -214,6 +217,7 @@ TEST_F(StaffAnnouncement, SchemeChosenOnTheConsoleAppliesAtOnce) {
   ui::drive::click(win().radio("单选框3"));
   ui::drive::settle();
   buy(server(), "KL12");
+  finish_announcements();
   EXPECT_EQ(audio->timeline().text(false, false),
             "volume\nclip 工作人员请注意\nclip k\nclip 区\nclip 1\nclip 十\nclip 2\n"
             "clip 购买商品\nvolume\n");

@@ -33,7 +33,10 @@ class VoiceTest : public ConsoleTest {
     audio->timeline().restart();
   }
 
-  std::string heard() { return audio->timeline().text(); }
+  std::string heard() {
+    finish_announcements();
+    return audio->timeline().text();
+  }
 };
 
 }  // namespace hall::testing

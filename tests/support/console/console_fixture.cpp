@@ -1,5 +1,7 @@
 #include "tests/support/console/console_fixture.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -69,6 +71,15 @@ bool ConsoleTest::wait_for(const std::function<bool()>& done, int ms) {
     settle(5);
   }
   return true;
+}
+
+void ConsoleTest::finish_announcements() {
+  // Each step may queue more (a song request's start): bounded all the same.
+  for (int steps = 0; steps < 10000 && !server_->announcer.idle(); ++steps) {
+    int64_t at = server_->announcer.next_step_at_ms();
+    if (at < 0) break;
+    clock->advance(std::max<int64_t>(at - clock->elapsed_ms(), 0));
+  }
 }
 
 }  // namespace hall::testing

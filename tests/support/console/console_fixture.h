@@ -31,6 +31,9 @@ class ConsoleTest : public ::testing::Test {
   // after `ms` without it.
   bool wait_for(const std::function<bool()>& done, int ms = 5000);
 
+  // Plays the announcer's queue to its end on the simulated clock.
+  void finish_announcements();
+
   HallServer& server() { return *server_; }
   ui::Window& win() { return server_->win(); }
   int service_port() { return server_->service_server.port(); }
