@@ -1,0 +1,179 @@
+// Announcements from several PCs at once, over real TCP on the simulated
+// clock: every reply leaves at once, and the hall speaks one announcement
+// after another in the order they were asked for, never two together.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "shared/hall_message.h"
+#include "tests/component/song_queue/song_fixture.h"
+#include "tests/support/console/wire_client.h"
+
+namespace hall::testing {
+namespace {
+
+class AnnouncerQueue : public SongTest {
+ protected:
+  // A PC on its own loopback address ("127.0.0.2"), on the service port or
+  // the shop port.
+  std::unique_ptr<WireClient> pc(const char* from, bool shop = false) {
+    auto c = std::make_unique<WireClient>();
+    EXPECT_TRUE(c->connect(shop ? server().shop_server.port() : service_port(), "127.0.0.1", from));
+    return c;
+  }
+  static std::string ask(WireClient& c, const char* message) {
+    EXPECT_TRUE(c.send(Text::from_utf8(message).gbk()));
+    auto reply = c.receive(3000);
+    return reply ? Text::from_gbk(*reply).to_utf8() : std::string("<no answer>");
+  }
+  void call(WireClient& bell, const char* name, const char* kind) {
+    ASSERT_EQ(ask(bell, (std::string("呼叫机名") + name).c_str()), "可以呼叫");
+    ASSERT_EQ(ask(bell, kind), "呼叫成功");
+  }
+  // An order needs no answer: it is taken once its rows are listed.
+  void order(WireClient& shop, const char* payload, int rows_after) {
+    ASSERT_TRUE(shop.send(Text::from_utf8(std::string("购买√") + payload).gbk()));
+    ASSERT_TRUE(wait_for([&] { return win().list("超级列表框7").row_count() == rows_after; }))
+        << win().list("超级列表框7").row_count();
+  }
+  int64_t now() { return clock->elapsed_ms(); }
+};
+
+TEST_F(AnnouncerQueue, StaffCallDuringASongAnnouncementIsAnsweredAtOnceAndSoundsAfterTheStart) {
+  start_console("2");
+  add_song("song1", 200000);
+  auto a = pc("127.0.0.2");
+  auto b = pc("127.0.0.3");
+  ASSERT_EQ(ask(*a, "机名kl132"), "没有点过");
+  audio->timeline().restart();
+  const int64_t t0 = now();
+  ASSERT_EQ(ask(*a, "点播歌名song1√√"), "点播成功");
+  clock->advance(1000);  // "下面播放" and the first digit are sounding
+  // Another PC is answered while the clips sound, and its call waits.
+  EXPECT_EQ(ask(*b, "播放列表").substr(0, 12), "播放列表");
+  call(*b, "pc7", "呼叫网管");
+  EXPECT_EQ(now(), t0 + 1000);
+  EXPECT_EQ(heard(),
+            "t=0 volume 13107\n"
+            "t=0 clip 下面播放\n"
+            "t=1500 clip 1\n"
+            "t=1900 clip 百\n"
+            "t=2300 clip 3\n"
+            "t=2700 clip 十\n"
+            "t=3100 clip 2\n"
+            "t=3500 clip 点播的歌曲\n"
+            "t=5000 volume 32767\n"
+            "t=5000 song open song1\n"
+            "t=5000 song play 0\n"
+            // The start's one-second hold, then the call: the song is paused.
+            "t=6000 volume 13107\n"
+            "t=6000 song pause 1000\n"
+            "t=6000 clip 工作人员请注意\n"
+            "t=7500 clip 7\n"
+            "t=7900 clip 需要网管帮助\n"
+            "t=9900 song resume 1000\n"
+            "t=9900 volume 32767\n");
+  EXPECT_EQ(a->receive(1000).value_or(""), "您的歌曲"_gbk.gbk());
+  EXPECT_FALSE(busy());
+  EXPECT_EQ(song().media_state(), kMediaPlaying);
+}
+
+TEST_F(AnnouncerQueue, TwoCallsAFractionApartSoundOneAfterTheOther) {
+  start_console("2");
+  auto a = pc("127.0.0.2");
+  auto b = pc("127.0.0.3");
+  audio->timeline().restart();
+  call(*a, "pc7", "呼叫网管");
+  clock->advance(300);
+  call(*b, "pc8", "呼叫服务员");  // answered with the first still sounding
+  EXPECT_EQ(heard(),
+            "t=0 volume 13107\n"
+            "t=0 clip 工作人员请注意\n"
+            "t=1500 clip 7\n"
+            "t=1900 clip 需要网管帮助\n"
+            "t=3900 volume 32767\n"
+            "t=3900 volume 13107\n"
+            "t=3900 clip 工作人员请注意\n"
+            "t=5400 clip 8\n"
+            "t=5800 clip 需要服务员帮助\n"
+            "t=7800 volume 32767\n");
+  // Both calls are listed with their own kind.
+  EXPECT_EQ(win().list("超级列表框2").row_count(), 2);
+}
+
+TEST_F(AnnouncerQueue, OrderDuringAStaffCallIsListedAtOnceAndAnnouncedAfterTheCall) {
+  start_console("2");
+  auto bell = pc("127.0.0.2");
+  auto shop = pc("127.0.0.3", true);
+  audio->timeline().restart();
+  call(*bell, "pc7", "呼叫网管");
+  clock->advance(500);
+  order(*shop, "pc8√可乐√2", 1);
+  EXPECT_EQ(now(), 500);
+  EXPECT_EQ(heard(),
+            "t=0 volume 13107\n"
+            "t=0 clip 工作人员请注意\n"
+            "t=1500 clip 7\n"
+            "t=1900 clip 需要网管帮助\n"
+            "t=3900 volume 32767\n"
+            "t=3900 volume 13107\n"
+            "t=3900 clip 工作人员请注意\n"
+            "t=5400 clip 8\n"
+            "t=5800 clip 购买商品\n"
+            "t=7800 volume 32767\n");
+}
+
+TEST_F(AnnouncerQueue, SongRequestDuringAPurchaseAnnouncementStartsAfterIt) {
+  start_console("2");
+  add_song("song1", 200000);
+  auto shop = pc("127.0.0.2", true);
+  auto desk = pc("127.0.0.3");
+  ASSERT_EQ(ask(*desk, "机名k5"), "没有点过");
+  audio->timeline().restart();
+  order(*shop, "pc8√可乐√2", 1);
+  clock->advance(1000);
+  ASSERT_EQ(ask(*desk, "点播歌名song1√√"), "点播成功");
+  EXPECT_TRUE(busy());  // queued: no other song may start before it
+  EXPECT_EQ(heard(),
+            "t=0 volume 13107\n"
+            "t=0 clip 工作人员请注意\n"
+            "t=1500 clip 8\n"
+            "t=1900 clip 购买商品\n"
+            "t=3900 volume 32767\n"
+            "t=3900 volume 13107\n"
+            "t=3900 clip 下面播放\n"
+            "t=5400 clip 5\n"
+            "t=5800 clip 点播的歌曲\n"
+            "t=7300 volume 32767\n"
+            "t=7300 song open song1\n"
+            "t=7300 song play 0\n");
+  EXPECT_EQ(desk->receive(1000).value_or(""), "您的歌曲"_gbk.gbk());
+}
+
+// One PC's burst of orders adds all its rows but holds the hall's voice for
+// one purchase announcement at a time; another PC's order is announced.
+TEST_F(AnnouncerQueue, APcHasOneAnnouncementOfEachKindWaiting) {
+  start_console("2");
+  auto bell = pc("127.0.0.2");
+  auto burst = pc("127.0.0.3", true);
+  auto other = pc("127.0.0.4", true);
+  audio->timeline().restart();
+  call(*bell, "pc7", "呼叫网管");  // sounding: the orders below wait
+  order(*burst, "pc8√可乐√1", 1);
+  order(*burst, "pc8√薯片√1", 2);
+  order(*burst, "pc8√泡面√1", 3);
+  order(*other, "pc9√可乐√1", 4);
+  EXPECT_EQ(server().announcer.waiting_count(), 2u);
+  std::string said = heard(false);
+  EXPECT_EQ(said,
+            "volume 13107\nclip 工作人员请注意\nclip 7\nclip 需要网管帮助\nvolume 32767\n"
+            "volume 13107\nclip 工作人员请注意\nclip 8\nclip 购买商品\nvolume 32767\n"
+            "volume 13107\nclip 工作人员请注意\nclip 9\nclip 购买商品\nvolume 32767\n");
+  // Once its announcement has begun, the PC's next order is announced again.
+  audio->timeline().restart();
+  order(*burst, "pc8√可乐√1", 5);
+  EXPECT_EQ(heard(false), "volume 13107\nclip 工作人员请注意\nclip 8\nclip 购买商品\nvolume 32767\n");
+}
+
+}  // namespace
+}  // namespace hall::testing
