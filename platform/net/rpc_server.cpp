@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -21,11 +22,27 @@ namespace {
 
 // Calls whose bytes are arriving at the same time; others wait, unread, for
 // a slot. With the 16 MiB cap this bounds what uploads in progress hold.
+// One client address holds one slot at most: one PC cannot take them all.
 constexpr size_t kCallsInFlight = 4;
 // A call whose bytes stop coming for this long gives its slot up: its
 // connection is closed and the call is not taken. Well below the wait limit
 // of a caller, so that stalled peers cannot make real uploads time out.
-constexpr int kStalledCallMs = 3000;
+constexpr qint64 kStalledCallMs = 3000;
+// Nor may a call trickle: from this age on, a slot whose bytes came slower
+// on average than the rate below is ended the same way. A LAN moves
+// megabytes a second; a caller waits 10 s for a whole upload anyway.
+constexpr qint64 kRateGraceMs = 2000;
+constexpr qint64 kMinBytesPerSecond = 128 * 1024;
+constexpr int kSlotCheckMs = 250;
+
+// A slot's progress, for the two rules above.
+struct Slot {
+  QElapsedTimer age;
+  qint64 last_byte_ms = 0;  // on `age`
+  qint64 bytes = 0;         // since the slot was taken
+  size_t buffered = 0;      // the call's bytes at the last look
+  QTimer* check = nullptr;  // a child of the socket
+};
 
 }  // namespace
 
@@ -38,11 +55,10 @@ struct RpcServer::Impl {
   std::unique_ptr<ServiceThread> thread;
   QTcpServer* listener = nullptr;
   std::set<FramedSocket*> connections;
-  std::set<FramedSocket*> in_flight;   // reading a call
+  std::map<FramedSocket*, Slot> in_flight;  // reading a call
   std::deque<FramedSocket*> waiting;   // paused until a slot frees
   std::map<FramedSocket*, QString> address_of;
   std::map<QString, size_t> per_address;
-  std::map<FramedSocket*, QTimer*> stall_timer;  // one per call in flight
   Routine routine;
 
   void accept_pending() {
@@ -67,51 +83,78 @@ struct RpcServer::Impl {
   // A connection that starts sending a call takes a slot or waits for one.
   void admit(FramedSocket* fs) {
     if (fs->buffered() == 0) return;
-    if (in_flight.count(fs)) {
-      watch(fs);  // bytes came: the call is making progress
+    auto slot = in_flight.find(fs);
+    if (slot != in_flight.end()) {
+      count_bytes(fs, slot->second);  // bytes came: the call is making progress
       return;
     }
-    if (in_flight.size() < kCallsInFlight) {
-      in_flight.insert(fs);
-      watch(fs);
+    if (can_take_slot(fs)) {
+      take_slot(fs);
     } else {
       fs->set_paused(true);
       if (std::find(waiting.begin(), waiting.end(), fs) == waiting.end()) waiting.push_back(fs);
     }
   }
 
-  // (Re)starts the count-down of a call in flight.
-  void watch(FramedSocket* fs) {
-    QTimer*& t = stall_timer[fs];
-    if (t == nullptr) {
-      t = new QTimer(fs);
-      t->setSingleShot(true);
-      QObject::connect(t, &QTimer::timeout, fs, [this, fs] {
-        if (!connections.count(fs) || !in_flight.count(fs) || fs->buffered() == 0) return;
-        fs->close();  // stalled: the call is dropped and its slot freed
-        forget(fs);
-      });
-    }
-    t->start(kStalledCallMs);
+  bool can_take_slot(FramedSocket* fs) const {
+    if (in_flight.size() >= kCallsInFlight) return false;
+    const QString& ip = address_of.at(fs);
+    return std::none_of(in_flight.begin(), in_flight.end(),
+                        [&](const auto& f) { return address_of.at(f.first) == ip; });
   }
 
-  void unwatch(FramedSocket* fs) {
-    auto it = stall_timer.find(fs);
-    if (it == stall_timer.end()) return;
-    it->second->stop();
+  void take_slot(FramedSocket* fs) {
+    Slot& slot = in_flight[fs];
+    slot.age.start();
+    slot.buffered = fs->buffered();
+    slot.check = new QTimer(fs);
+    QObject::connect(slot.check, &QTimer::timeout, fs, [this, fs] { check_slot(fs); });
+    slot.check->start(kSlotCheckMs);
+  }
+
+  void count_bytes(FramedSocket* fs, Slot& slot) {
+    const size_t now = fs->buffered();
+    if (now > slot.buffered) {
+      slot.bytes += qint64(now - slot.buffered);
+      slot.last_byte_ms = slot.age.elapsed();
+    }
+    slot.buffered = now;
+  }
+
+  // Ends a call that has stalled, or trickles slower than the minimum rate.
+  void check_slot(FramedSocket* fs) {
+    auto it = in_flight.find(fs);
+    if (it == in_flight.end() || !connections.count(fs) || fs->buffered() == 0) return;
+    const Slot& slot = it->second;
+    const qint64 age = slot.age.elapsed();
+    const bool stalled = age - slot.last_byte_ms >= kStalledCallMs;
+    const bool trickling = age >= kRateGraceMs && slot.bytes * 1000 < kMinBytesPerSecond * age;
+    if (!stalled && !trickling) return;
+    fs->close();  // the call is dropped and its slot freed
+    forget(fs);
+  }
+
+  void free_slot(FramedSocket* fs) {
+    auto it = in_flight.find(fs);
+    if (it == in_flight.end()) return;
+    it->second.check->stop();
+    it->second.check->deleteLater();  // we may be inside its own timeout
+    in_flight.erase(it);
   }
 
   // After a call was taken, or a connection ended: hand free slots on. The
   // resumed reads run from the event loop, never inside a running call.
   void release(FramedSocket* fs) {
     if (connections.count(fs) && fs->buffered() > 0) return;  // the next call is under way
-    in_flight.erase(fs);
-    unwatch(fs);
-    while (in_flight.size() < kCallsInFlight && !waiting.empty()) {
-      FramedSocket* next = waiting.front();
-      waiting.pop_front();
-      in_flight.insert(next);
-      watch(next);
+    free_slot(fs);
+    for (auto it = waiting.begin(); it != waiting.end() && in_flight.size() < kCallsInFlight;) {
+      FramedSocket* next = *it;
+      if (!can_take_slot(next)) {  // its PC has a call under way: it waits on
+        ++it;
+        continue;
+      }
+      it = waiting.erase(it);
+      take_slot(next);
       QPointer<FramedSocket> guard(next);
       QTimer::singleShot(0, next, [this, guard] {
         if (guard && connections.count(guard.data())) guard->set_paused(false);
@@ -147,13 +190,13 @@ struct RpcServer::Impl {
   void forget(FramedSocket* fs) {
     if (!connections.erase(fs)) return;
     waiting.erase(std::remove(waiting.begin(), waiting.end(), fs), waiting.end());
-    stall_timer.erase(fs);  // a child of the socket: goes with it
+    free_slot(fs);
+    release(fs);
     auto ip = address_of.find(fs);
     if (ip != address_of.end()) {
       if (--per_address[ip->second] == 0) per_address.erase(ip->second);
       address_of.erase(ip);
     }
-    release(fs);
     fs->deleteLater();
   }
 
@@ -168,7 +211,6 @@ struct RpcServer::Impl {
     waiting.clear();
     address_of.clear();
     per_address.clear();
-    stall_timer.clear();
     delete listener;
     listener = nullptr;
   }

@@ -2,6 +2,7 @@
 // Helpers for tests over real TCP on 127.0.0.1.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <functional>
 
@@ -34,7 +35,9 @@ inline const Text kLocalhost = Text::from_gbk("127.0.0.1");
 // A bare socket that writes whatever a test wants, framed or not.
 struct RawPeer {
   QTcpSocket socket;
-  bool connect(int port) {
+  // `from`: a loopback address to act as another PC ("127.0.0.2").
+  bool connect(int port, const char* from = nullptr) {
+    if (from && !socket.bind(QHostAddress(QString::fromLatin1(from)))) return false;
     socket.connectToHost("127.0.0.1", quint16(port));
     return socket.waitForConnected(3000);
   }

@@ -136,14 +136,15 @@ Bytes call_frame(const Bytes& argument) {
   return frame_message(*encode_rpc(kUpload, {}) + argument);
 }
 
-// Four callers that start a call and stop sending hold every slot; a real
+// Four PCs that start a call and stop sending hold every slot; a real
 // upload must still get through within its wait limit, and a caller that
 // left before its turn must not have its call run.
 TEST_F(RemoteCall, StalledCallsLoseTheirSlotsAndAGoneCallerIsNotServed) {
   std::vector<std::unique_ptr<RawPeer>> stalled(4);
+  int pc = 2;
   for (auto& p : stalled) {
     p = std::make_unique<RawPeer>();
-    ASSERT_TRUE(p->connect(server.port()));
+    ASSERT_TRUE(p->connect(server.port(), ("127.0.0." + std::to_string(pc++)).c_str()));
     p->write(Bytes("\x00\x00\x10\x00", 4) + Bytes(10, 's'));  // 4 KiB announced, 10 bytes sent
   }
   pump_until([] { return false; }, 200);
@@ -216,6 +217,43 @@ TEST_F(RemoteCall, AConnectThatWaitsLetsTheProgramGoOn) {
   EXPECT_FALSE(connected);
   EXPECT_GE(ticks, 10);
   EXPECT_TRUE(handled);
+}
+
+}  // namespace
+}  // namespace hall
+
+namespace hall {
+namespace {
+
+// Callers that announce a 1 MiB call, send 1 KiB and then a byte now and
+// then never stall for long: four of them from one PC, one from each of four
+// other PCs. One PC holds one slot at most, and a slot that trickles is
+// ended, so a sixth PC's 3 MiB upload still gets through.
+TEST_F(RemoteCall, TricklingCallsHoldOneSlotPerPcAndAreEnded) {
+  std::vector<std::unique_ptr<RawPeer>> tricklers;
+  for (const char* from : {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3",
+                           "127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
+    tricklers.push_back(std::make_unique<RawPeer>());
+    ASSERT_TRUE(tricklers.back()->connect(server.port(), from));
+    tricklers.back()->write(Bytes("\x00\x10\x00\x00", 4) + Bytes(1024, 't'));
+  }
+  const Bytes song(3u << 20, 'u');
+  RpcClient sixth;
+  ASSERT_TRUE(sixth.connect(kLocalhost, server.port()));
+  auto upload = std::async(std::launch::async, [&] { return sixth.call(kUpload, song, 10000); });
+  QElapsedTimer since_byte;
+  since_byte.start();
+  while (upload.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    QCoreApplication::processEvents();
+    if (since_byte.elapsed() < 1000) continue;
+    since_byte.restart();
+    for (auto& p : tricklers)
+      if (!p->closed_by_server()) p->write(Bytes(1, 't'));
+  }
+  EXPECT_EQ(upload.get(), Bytes("DGF"));
+  std::lock_guard<std::mutex> l(mu);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0].argument == song);
 }
 
 }  // namespace
