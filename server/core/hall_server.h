@@ -18,6 +18,7 @@
 #include "platform/ui/window.h"
 #include "server/core/sender_names.h"
 #include "server/core/upload/upload_targets.h"
+#include "server/goods/order_bounds.h"
 #include "server/voice/announcer.h"
 
 namespace hall {
@@ -71,6 +72,8 @@ class HallServer {
   SenderNames requester_names;
   SenderNames caller_names;
   UploadTargets upload_targets;
+  // What each PC may still add to the order list.
+  OrderBounds order_bounds;
   // 选择框5 as the upload thread may read it: kept in step with the box.
   std::atomic<bool> refuse_uploads{false};
   bool refuse_uploads_now() const { return refuse_uploads.load(); }

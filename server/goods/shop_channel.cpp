@@ -1,4 +1,7 @@
 // The shop channel (服务器2): product list, pictures and orders from shopmenu.
+#include <algorithm>
+#include <set>
+
 #include "platform/files/files.h"
 #include "platform/net/compression.h"
 #include "platform/text/text_ops.h"
@@ -6,6 +9,7 @@
 #include "server/core/hall_server.h"
 #include "server/goods/goods_service.h"
 #include "server/goods/order_lines.h"
+#include "server/goods/order_list.h"
 #include "server/goods/product_records.h"
 #include "server/goods/reply_memo.h"
 #include "server/voice/voice.h"
@@ -59,7 +63,15 @@ void take_order(HallServer& s, const Bytes& arrival) {
   if (e.empty()) return;
   s.g.purchase_machine_name = e[0];
   RecordFile products = open_product_file();
-  for (const OrderLine& line : order_lines(e))
+  const Text& peer = tcp_server_peer(s.shop_server);
+  ui::ListView& list = s.win().list("超级列表框7");
+  auto listed_rows = [&list](const std::set<Text>& machines) {
+    size_t n = 0;
+    for (int row = 0; row < list.row_count(); ++row) n += machines.count(list.cell(row, kOrderMachine));
+    return n;
+  };
+  const size_t catalogue = static_cast<size_t>(std::max<int64_t>(db_record_count(products), 0));
+  for (const OrderLine& line : s.order_bounds.admit(peer.gbk(), order_lines(e), catalogue, listed_rows))
     add_order_row(s, products, line.machine, line.product, line.quantity);
   db_close(products);
   // A PC whose purchase announcement still waits is not announced twice.

@@ -55,9 +55,10 @@ class GoodsTest : public ConsoleTest {
     return path;
   }
 
-  std::unique_ptr<WireClient> shop_client() {
+  // `from`: a loopback address to act as another PC ("127.0.0.2").
+  std::unique_ptr<WireClient> shop_client(const char* from = nullptr) {
     auto c = std::make_unique<WireClient>();
-    EXPECT_TRUE(c->connect(server().shop_server.port()));
+    EXPECT_TRUE(c->connect(server().shop_server.port(), "127.0.0.1", from));
     return c;
   }
 

@@ -127,15 +127,16 @@ TEST_F(ShopChannel, ALargeOrderOpensTheCatalogueOnce) {
   auto c = shop_client();
   ask(*c, order.c_str(), 300);
   ui::ListView& rows = win().list("超级列表框7");
-  for (int i = 0; i < 100 && rows.row_count() < 400; ++i) settle(50);
-  ASSERT_EQ(rows.row_count(), 400);
+  // One line per product of the catalogue (5 records) is taken.
+  for (int i = 0; i < 100 && rows.row_count() < 5; ++i) settle(50);
+  ASSERT_EQ(rows.row_count(), 5);
   EXPECT_LE(db_keyed_opens() - keyed, 1u);
   EXPECT_EQ(rows.cell(0, 1), "可乐"_gbk);
   EXPECT_EQ(rows.cell(0, 2), "3"_gbk);  // the first 可乐, not the second (9)
   EXPECT_EQ(rows.cell(0, 6), "未处理"_gbk);
   EXPECT_EQ(rows.cell(1, 1), "雪碧"_gbk);
   EXPECT_EQ(rows.cell(1, 2), Text());  // not in the catalogue: machine and name only
-  EXPECT_EQ(rows.cell(399, 0), "A07"_gbk);
+  EXPECT_EQ(rows.cell(4, 0), "A07"_gbk);
 }
 
 // Each line is a row of its own machine, product and quantity, with the
@@ -186,6 +187,36 @@ TEST_F(ShopChannel, EmptyOrderIsIgnored) {
   EXPECT_EQ(server().g.purchase_machine_name, "A01"_gbk);
   EXPECT_EQ(order_rows(), std::vector<Row>{});
   EXPECT_EQ(heard(), "");
+}
+
+// A shopmenu order holds one line per product of the catalogue (5 records
+// here) at most, and one PC has 200 rows in the list at most; what is
+// refused is written once per order, and another PC's order is taken whole.
+TEST_F(ShopChannel, OnePcCannotGrowTheOrderListWithoutBound) {
+  std::string eight = "购买";
+  for (int i = 0; i < 8; ++i) eight += "√A07√可乐√1";
+  std::string five = "购买";
+  for (int i = 0; i < 5; ++i) five += "√A07√薯片√1";
+  auto burst = shop_client("127.0.0.2");
+  ui::ListView& orders = win().list("超级列表框7");
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(burst->send(Text::from_utf8(eight).gbk()));
+  ASSERT_TRUE(wait_for([&] { return orders.row_count() == 5; }));
+  std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string line = "hallserver: 订单行过多: 127.0.0.2 的订单有 8 行, 收下 5 行\n";
+  ASSERT_NE(said.find(line), std::string::npos) << said;
+  EXPECT_EQ(said.find("订单行过多", said.find(line) + line.size()), std::string::npos) << said;
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(burst->send(Text::from_utf8(five).gbk()));
+  auto other = shop_client("127.0.0.3");
+  ASSERT_TRUE(other->send(Text::from_utf8("购买√B12√泡面√1√B12√可乐√2").gbk()));
+  ASSERT_TRUE(wait_for([&] { return orders.row_count() == 202; }, 20000)) << orders.row_count();
+  int b12 = 0;
+  for (int row = 0; row < orders.row_count(); ++row) b12 += orders.cell(row, kOrderMachine) == "B12"_gbk;
+  EXPECT_EQ(b12, 2);  // taken in its turn, whole
+  // Rows the staff have dealt with make room again.
+  for (int row = 0; row < 50; ++row) orders.delete_row(0);
+  ASSERT_TRUE(burst->send(Text::from_utf8(five).gbk()));
+  ASSERT_TRUE(wait_for([&] { return orders.row_count() == 157; }));
 }
 
 TEST_F(ShopChannel, RestHourAnswersEverythingButListAndPictures) {

@@ -1,0 +1,36 @@
+#include "server/goods/order_bounds.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace hall {
+
+std::vector<OrderLine> OrderBounds::admit(
+    const std::string& address, std::vector<OrderLine> lines, size_t catalogue_size,
+    const std::function<size_t(const std::set<Text>&)>& listed_rows) {
+  const std::string ip = address.substr(0, address.rfind(':'));
+  std::set<Text>& names = names_of_[ip];
+  const size_t asked = lines.size();
+  const size_t per_order = std::max<size_t>(catalogue_size, 1);
+  const size_t listed = listed_rows(names);
+  size_t room = listed < kMaxListedRowsPerAddress ? kMaxListedRowsPerAddress - listed : 0;
+  room = std::min(room, per_order);
+
+  std::vector<OrderLine> taken;
+  for (OrderLine& line : lines) {
+    if (taken.size() == room) break;
+    if (!names.count(line.machine)) {
+      if (names.size() >= kMaxNamesPerAddress) continue;
+      names.insert(line.machine);
+    }
+    taken.push_back(std::move(line));
+  }
+  if (taken.size() < asked) {
+    std::fprintf(stderr, "hallserver: 订单行过多: %s 的订单有 %zu 行, 收下 %zu 行\n", ip.c_str(),
+                 asked, taken.size());
+    std::fflush(stderr);
+  }
+  return taken;
+}
+
+}  // namespace hall
