@@ -4,7 +4,8 @@
 
 namespace hall {
 
-// Connections one server keeps open at once; beyond it a newcomer is closed.
+// Connections one server keeps open at once unless told otherwise; beyond
+// it a newcomer is closed.
 constexpr size_t kMaxConnections = 1000;
 // Connections one client address keeps open on one server. A café PC runs a
 // handful of the hall programs, each with one connection per port.
@@ -14,7 +15,8 @@ constexpr size_t kMaxConnectionsPerAddress = 16;
 constexpr int kListenBacklog = 4096;
 
 // Raises this process's open-file limit so that every listening port can
-// hold its cap of connections (and the program its own files) at once.
-void raise_open_file_limit();
+// hold its cap of connections (and the program its own files) at once: each
+// server that listens adds its cap.
+void raise_open_file_limit(size_t connections);
 
 }  // namespace hall

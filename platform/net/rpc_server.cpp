@@ -225,7 +225,7 @@ RpcServer::~RpcServer() { stop(); }
 bool RpcServer::start(int port, Routine routine) {
   stop();
   if (port < 0 || port > 65535) return false;
-  raise_open_file_limit();
+  raise_open_file_limit(impl_->max_connections);
   impl_->thread = std::make_unique<ServiceThread>();
   impl_->routine = std::move(routine);
   bool ok = false;

@@ -43,11 +43,67 @@ struct Connection {
 
 }  // namespace
 
+// Every connection of every server of the program takes its turns in one
+// round: a backlog on one port never goes ahead of another client's message
+// on another port. Each event earns one turn; a turn handles the next event
+// of the next connection in the round.
+class TurnRound {
+ public:
+  static TurnRound& shared() {
+    static TurnRound* round = new TurnRound;  // lives as long as the event loop
+    return *round;
+  }
+
+  // A connection of `server` with no event waiting has one now.
+  void join(TcpServer::Impl* server, const Text& peer) { round_.emplace_back(server, peer); }
+  // One more event waits somewhere: one more turn.
+  void add_turn() {
+    ++turns_due_;
+    post();
+  }
+  // A server going away takes its connections out of the round.
+  void leave(TcpServer::Impl* server) {
+    round_.erase(std::remove_if(round_.begin(), round_.end(),
+                                [server](const auto& e) { return e.first == server; }),
+                 round_.end());
+  }
+
+ private:
+  // Turns are taken in slices of about 2 ms from one posted event, and the
+  // event loop reads every socket between two slices: a backlog read in one
+  // go still lets a message that comes meanwhile from another client take
+  // its turn, and a thousand quick requests do not cost a thousand polls.
+  void post() {
+    if (posted_ || turns_due_ == 0) return;
+    posted_ = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this] {
+          posted_ = false;
+          // The next slice is posted before this one runs: a turn may wait
+          // or open a box, and the loop inside it must go on with the rest.
+          post();
+          QElapsedTimer slice;
+          slice.start();
+          while (turns_due_ > 0) {
+            --turns_due_;
+            deliver([this] { take_turn(); });
+            if (slice.nsecsElapsed() > kTurnSliceNs) return;
+          }
+        },
+        Qt::QueuedConnection);
+  }
+
+  void take_turn();
+
+  std::deque<std::pair<TcpServer::Impl*, Text>> round_;  // connections with events, in turn
+  size_t turns_due_ = 0;  // one per event not yet handed to `deliver`
+  bool posted_ = false;   // one slice at a time waits in the event loop
+};
+
 // Events reach handlers from the event loop, never inside a socket's
 // signal: a handler may wait, show a box or send to a peer that has gone,
-// and the socket may be deleted meanwhile without harm. Each event earns
-// one turn; a turn handles the next event of the next connection in the
-// round, so one client's backlog never keeps the others waiting behind it.
+// and the socket may be deleted meanwhile without harm.
 struct TcpServer::Impl {
   TcpServer* owner;
   uint32_t cap;
@@ -56,11 +112,8 @@ struct TcpServer::Impl {
   std::unique_ptr<QTcpServer> listener;
   std::map<Text, Connection> connections;
   std::map<QString, size_t> per_address;  // open sockets per client address
-  std::deque<Text> round;                 // connections with events, in turn
   size_t open_count = 0;
   size_t total_queued = 0;
-  size_t turns_due = 0;      // one per event not yet handed to `deliver`
-  bool turn_posted = false;  // one turn at a time waits in the event loop
   std::set<Text> paused;  // peers not read until their arrivals are handled
   // Turns queued in the event loop hold this, never the server itself.
   std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
@@ -81,9 +134,8 @@ struct TcpServer::Impl {
     }
     connections.clear();
     per_address.clear();
-    round.clear();
+    TurnRound::shared().leave(this);
     paused.clear();
-    turns_due = 0;
     open_count = 0;
     total_queued = 0;
   }
@@ -117,39 +169,9 @@ struct TcpServer::Impl {
 
   void post(const Text& peer, Event e) {
     std::deque<Event>& inbox = connections.at(peer).inbox;
-    if (inbox.empty()) round.push_back(peer);
+    if (inbox.empty()) TurnRound::shared().join(this, peer);
     inbox.push_back(std::move(e));
-    ++turns_due;
-    post_turn();
-  }
-
-  // Turns are taken in slices of about 2 ms from one posted event, and the
-  // event loop reads every socket between two slices: a backlog read in one
-  // go still lets a message that comes meanwhile from another client take
-  // its turn, and a thousand quick requests do not cost a thousand polls.
-  void post_turn() {
-    if (turn_posted || turns_due == 0) return;
-    turn_posted = true;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [alive = alive] {
-          Impl* self = *alive;
-          if (!self) return;
-          self->turn_posted = false;
-          // The next slice is posted before this one runs: a turn may wait
-          // or open a box, and the loop inside it must go on with the rest.
-          self->post_turn();
-          QElapsedTimer slice;
-          slice.start();
-          while (self->turns_due > 0) {
-            --self->turns_due;
-            deliver([alive = self->alive] {
-              if (Impl* again = *alive) again->take_turn();
-            });
-            if (!*alive || slice.nsecsElapsed() > kTurnSliceNs) return;
-          }
-        },
-        Qt::QueuedConnection);
+    TurnRound::shared().add_turn();
   }
 
   void arrived(const Text& peer, Bytes message) {
@@ -174,17 +196,14 @@ struct TcpServer::Impl {
     post(peer, Event{Event::kClosed, {}, 0});
   }
 
-  // Handles the next event of the connection whose turn it is.
-  void take_turn() {
-    if (round.empty()) return;
-    const Text peer = std::move(round.front());
-    round.pop_front();
+  // Handles the next event of `peer`, whose turn it is.
+  void take_turn(const Text& peer) {
     auto it = connections.find(peer);
     if (it == connections.end() || it->second.inbox.empty()) return;
     Event e = std::move(it->second.inbox.front());
     it->second.inbox.pop_front();
     if (!it->second.inbox.empty()) {
-      round.push_back(peer);
+      TurnRound::shared().join(this, peer);
     } else if (e.kind == Event::kClosed) {
       connections.erase(it);
     }
@@ -235,6 +254,13 @@ struct TcpServer::Impl {
   }
 };
 
+void TurnRound::take_turn() {
+  if (round_.empty()) return;
+  auto [server, peer] = std::move(round_.front());
+  round_.pop_front();
+  server->take_turn(peer);
+}
+
 TcpServer::TcpServer(uint32_t receive_cap) : impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
   impl_->cap = receive_cap;
@@ -245,7 +271,7 @@ TcpServer::~TcpServer() = default;
 bool TcpServer::listen(int port) {
   close();
   if (port < 0 || port > 65535) return false;
-  raise_open_file_limit();
+  raise_open_file_limit(impl_->max_connections);
   auto listener = std::make_unique<QTcpServer>();
   listener->setListenBacklogSize(kListenBacklog);
   if (!listener->listen(QHostAddress::Any, quint16(port))) return false;

@@ -30,6 +30,12 @@ HallServer::HallServer()
       file_player(PlayerKind::announcement, "file") {
   for (const char* name : {"时钟1", "时钟3", "时钟4", "时钟5", "时钟6", "时钟7", "时钟9", "时钟10", "时钟11"})
     timers_.emplace(name, std::make_unique<Timer>());
+  // Sized for a café of 1,000 PCs: songdesk, shopmenu and callbell each keep
+  // a title connection for their whole run, songdesk and callbell one on the
+  // service port, shopmenu one on the shop port.
+  service_server.set_max_connections(kServiceConnections);
+  title_server.set_max_connections(kTitleConnections);
+  shop_server.set_max_connections(kShopConnections);
 }
 
 HallServer::~HallServer() {

@@ -48,6 +48,11 @@ struct ServerGlobals {
   int64_t interval_last_tick_ms = -1;
 };
 
+// Connections each port keeps at once (1,000 PCs and some to spare).
+constexpr size_t kServiceConnections = 2000;
+constexpr size_t kTitleConnections = 3000;
+constexpr size_t kShopConnections = 2000;
+
 class HallServer {
  public:
   HallServer();  // init_globals
