@@ -157,8 +157,27 @@ bool file_name_storable(const Text& bare_name) {
   return bare_name.to_utf8().size() + kTempMarkBytes <= kNameMaxBytes;
 }
 
+namespace {
+
+// The file a write replaces: a link is followed to the file it names, so a
+// settings file linked into another folder is replaced there, in its own
+// folder, and the link stays.
+fs::path write_target(fs::path p) {
+  constexpr int kMaxHops = 40;  // as the kernel's own limit
+  for (int hop = 0; hop < kMaxHops; ++hop) {
+    std::error_code ec;
+    if (!fs::is_symlink(p, ec)) break;
+    fs::path to = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return p;
+}
+
+}  // namespace
+
 bool file_write_all(const Text& path, const Bytes& data) {
-  fs::path target(native_path(path));
+  fs::path target = write_target(native_path(path));
   std::error_code ec;
   if (fs::is_directory(target, ec)) return false;
   fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");

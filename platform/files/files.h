@@ -62,6 +62,7 @@ Bytes file_read_all(const Text& path, bool* ok = nullptr);
 enum class FileRead { read, missing, failed };
 FileRead file_read(const Text& path, Bytes* content);
 // Creates or replaces atomically: a temp file in the same folder renamed over.
+// A link is kept: the file it points at is replaced, in that file's folder.
 bool file_write_all(const Text& path, const Bytes& data);
 // Removes the temp files that file_write_all leaves when the process dies
 // mid-write, for the files of `folder` whose names match `pattern` (`*`,
