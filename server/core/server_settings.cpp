@@ -49,7 +49,7 @@ void save_server_settings(HallServer& s) {
   else if (w.radio("单选框3").ticked()) plan = "3"_gbk;
   if (plan.empty()) {
     ui::message_box("配置文件读写出错!"_gbk, ui::kErrorBox, "失败!"_gbk);
-    program_exit();
+    program_exit(kExitFailed);
   }
   write("config", "plan"_gbk, plan);
   // 9, 10
