@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <cctype>
 #include <QProcess>
 #include <chrono>
 #include <cstdio>
@@ -252,6 +254,13 @@ TEST_F(Packages, ShipStrippedProgramsEachWithDesktopEntryAndIcon) {
     EXPECT_NE(entry.find("Exec=/" + std::string(folder) + "/" + program + "\n"), std::string::npos)
         << entry;
     EXPECT_NE(entry.find("Icon=" + name + "\n"), std::string::npos) << entry;
+    // The programs speak Chinese, their menu entries too.
+    size_t comment = entry.find("\nComment=");
+    ASSERT_NE(comment, std::string::npos) << entry;
+    std::string text = entry.substr(comment + 9, entry.find('\n', comment + 1) - comment - 9);
+    EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) &&
+                std::none_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+        << text;
     EXPECT_TRUE(fs::is_regular_file(root_.path() / "usr/share/icons/hicolor/64x64/apps" / (name + ".png")));
   }
   for (const char* folder : {kServerFolder, kClientFolder}) {
@@ -260,6 +269,20 @@ TEST_F(Packages, ShipStrippedProgramsEachWithDesktopEntryAndIcon) {
       EXPECT_TRUE(fs::is_regular_file(root_.path() / folder / asset)) << folder << "/" << asset;
     }
   }
+}
+
+// Debian's own check of a package finds nothing to say: each has its
+// copyright file (with the pictures' licence) and changelog and a
+// maintainer with a real mail host; what the packages do on purpose
+// (/opt, the GBK settings template) is overridden with its reason.
+TEST_F(Packages, LintianFindsNothingToSay) {
+  Ran r = run("lintian --tag-display-limit 0 " + quoted(deb("hall-server")) + " " + quoted(deb("hall-client")));
+  std::istringstream lines(r.out);
+  std::string tags;
+  for (std::string line; std::getline(lines, line);)
+    if (line.size() > 2 && line[1] == ':' && std::isupper(static_cast<unsigned char>(line[0]))) tags += line + "\n";
+  EXPECT_EQ(tags, "");
+  EXPECT_EQ(r.status, 0) << r.out;
 }
 
 // Nothing a package ships may be changed by anyone but root, before and
