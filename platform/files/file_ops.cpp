@@ -134,29 +134,6 @@ constexpr size_t kNameMaxBytes = 255;  // NAME_MAX of Linux file systems
 
 }  // namespace
 
-int remove_write_leftovers(const Text& folder, const Text& pattern) {
-  constexpr size_t kRandom = kTempMarkBytes - 2;  // the six characters of mkstemp
-  const std::string mask = pattern.to_utf8();
-  int removed = 0;
-  std::error_code ec;
-  for (fs::directory_iterator it(native_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code ec2;
-    if (!it->is_regular_file(ec2)) continue;
-    const std::string name = it->path().filename().string();
-    if (name.size() <= kTempMarkBytes || name.front() != '.' || name[name.size() - kRandom - 1] != '.') continue;
-    const std::string random = name.substr(name.size() - kRandom);
-    if (!std::all_of(random.begin(), random.end(), [](unsigned char c) { return std::isalnum(c); })) continue;
-    const std::string target = name.substr(1, name.size() - kTempMarkBytes);
-    if (fnmatch(mask.c_str(), target.c_str(), FNM_CASEFOLD) != 0) continue;
-    if (fs::remove(it->path(), ec2)) ++removed;
-  }
-  return removed;
-}
-
-bool file_name_storable(const Text& bare_name) {
-  return bare_name.to_utf8().size() + kTempMarkBytes <= kNameMaxBytes;
-}
-
 namespace {
 
 // The file a write replaces: a link is followed to the file it names, so a
@@ -175,6 +152,41 @@ fs::path write_target(fs::path p) {
 }
 
 }  // namespace
+
+int remove_write_leftovers(const Text& folder, const Text& pattern) {
+  constexpr size_t kRandom = kTempMarkBytes - 2;  // the six characters of mkstemp
+  std::string mask = pattern.to_utf8();
+  fs::path scan(native_path(folder));
+  std::error_code ec;
+  // A file reached through a link is written in its own folder: its temp
+  // files are there, named after it.
+  if (mask.find_first_of("*?") == std::string::npos) {
+    fs::path named(native_path(folder + "\\"_gbk + pattern));
+    if (fs::is_symlink(named, ec)) {
+      fs::path target = write_target(named);
+      scan = target.parent_path();
+      mask = target.filename().string();
+    }
+  }
+  int removed = 0;
+  for (fs::directory_iterator it(scan, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code ec2;
+    if (!it->is_regular_file(ec2)) continue;
+    const std::string name = it->path().filename().string();
+    if (name.size() <= kTempMarkBytes || name.front() != '.' || name[name.size() - kRandom - 1] != '.') continue;
+    const std::string random = name.substr(name.size() - kRandom);
+    if (!std::all_of(random.begin(), random.end(), [](unsigned char c) { return std::isalnum(c); })) continue;
+    const std::string target = name.substr(1, name.size() - kTempMarkBytes);
+    if (fnmatch(mask.c_str(), target.c_str(), FNM_CASEFOLD) != 0) continue;
+    if (fs::remove(it->path(), ec2)) ++removed;
+  }
+  return removed;
+}
+
+bool file_name_storable(const Text& bare_name) {
+  return bare_name.to_utf8().size() + kTempMarkBytes <= kNameMaxBytes;
+}
+
 
 bool file_write_all(const Text& path, const Bytes& data) {
   fs::path target = write_target(native_path(path));
