@@ -14,8 +14,9 @@ ui::WindowSpec call_bell_window_spec() {
   s.height = 152;
   s.controls = {
       ControlSpec{Kind::TransparentLabel, "透明标签1", 4, 14, 48, 16, "呼叫服务"_gbk},
-      // A one-pixel rule under the heading (a frame of no height draws a line).
-      ControlSpec{Kind::GroupBox, "标签1", 0, 28, 420, 1},
+      // A one-pixel rule under the heading (a frame of no height draws a
+      // line), across the whole window: no wider than it.
+      ControlSpec{Kind::GroupBox, "标签1", 0, 28, 398, 1},
       ControlSpec{Kind::ImageButton, "超级按钮1", 27, 38, 80, 80, "呼叫网管"_gbk}.with_picture("computer"),
       ControlSpec{Kind::ImageButton, "超级按钮2", 287, 38, 80, 80, "呼叫服务员"_gbk}.with_picture("staff"),
   };

@@ -3,6 +3,7 @@
 #include "clients/clientsetup/client_setup_window.h"
 #include "clients/common/client_config.h"
 #include "platform/events/program_life.h"
+#include "platform/files/files.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/dialogs.h"
 
@@ -39,12 +40,17 @@ void ClientSetup::load_client_settings() {
 
 void ClientSetup::save_client_settings() {
   const Text file = client::client_ini_path();
-  const Text section = "config"_gbk;
   // Nothing is checked: what was typed is what the clients will read.
-  ini_write(file, section, "serverip"_gbk, win().edit("编辑框2").text());
-  ini_write(file, section, "serverport"_gbk, win().edit("编辑框1").text());
+  std::vector<std::pair<Text, Text>> entries = {{"serverip"_gbk, win().edit("编辑框2").text()},
+                                                {"serverport"_gbk, win().edit("编辑框1").text()}};
   Text skin = skin_for_combo_index(win().combo("组合框8").current());
-  if (!skin.empty()) ini_write(file, section, "skin"_gbk, skin);
+  if (!skin.empty()) entries.push_back({"skin"_gbk, skin});
+  // All three keys in one write: a file that cannot be written keeps all
+  // it held, and that is said, never confirmed.
+  if (!ini_write_all(file, "config"_gbk, entries)) {
+    ui::message_box("配置文件读写出错!"_gbk + "\r\n"_gbk + shown_path(file), ui::kErrorBox, "失败!"_gbk);
+    return;
+  }
   ui::message_box("修改完成!"_gbk, ui::kInformationBox, "完成!"_gbk);
   program_exit();
 }

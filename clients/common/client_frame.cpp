@@ -61,7 +61,7 @@ void ClientFrame::connect_at_startup(const std::function<void()>& own_steps) {
 
 void ClientFrame::fail_to_connect() {
   ui::message_box("连接服务器失败.请于管理员联系!"_gbk, ui::kErrorBox, "连接失败"_gbk);
-  program_exit();
+  program_exit(kExitFailed);
 }
 
 void ClientFrame::handle_title_message() {

@@ -68,7 +68,7 @@ void process_events() {
 
 void wait_ms(int ms) { current_clock().wait_ms(ms); }
 
-void program_exit() {
+void program_exit(int exit_code) {
   run_exit_handlers();
   std::function<void()> hook;
   {
@@ -80,7 +80,7 @@ void program_exit() {
     throw ProgramExit{};
   }
   std::fflush(nullptr);
-  std::exit(0);
+  std::exit(exit_code);
 }
 
 void set_program_exit_hook(std::function<void()> hook) {

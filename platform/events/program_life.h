@@ -26,8 +26,11 @@ void process_events();
 // thread the windows keep painting and no other handler starts.
 void wait_ms(int ms);
 
-// Ends the program at once with exit code 0, after the exit handlers.
-[[noreturn]] void program_exit();
+// Ends the program at once, after the exit handlers, with exit code 0, or
+// with kExitFailed when it ends because it could not do its work (a fatal
+// start-up error), so that whoever started it can tell.
+constexpr int kExitFailed = 1;
+[[noreturn]] void program_exit(int exit_code = 0);
 
 // Tests: instead of ending the process, program_exit runs the exit
 // handlers, calls `hook`, and throws ProgramExit, which ends the running

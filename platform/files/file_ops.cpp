@@ -134,12 +134,42 @@ constexpr size_t kNameMaxBytes = 255;  // NAME_MAX of Linux file systems
 
 }  // namespace
 
+namespace {
+
+// The file a write replaces: a link is followed to the file it names, so a
+// settings file linked into another folder is replaced there, in its own
+// folder, and the link stays.
+fs::path write_target(fs::path p) {
+  constexpr int kMaxHops = 40;  // as the kernel's own limit
+  for (int hop = 0; hop < kMaxHops; ++hop) {
+    std::error_code ec;
+    if (!fs::is_symlink(p, ec)) break;
+    fs::path to = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return p;
+}
+
+}  // namespace
+
 int remove_write_leftovers(const Text& folder, const Text& pattern) {
   constexpr size_t kRandom = kTempMarkBytes - 2;  // the six characters of mkstemp
-  const std::string mask = pattern.to_utf8();
-  int removed = 0;
+  std::string mask = pattern.to_utf8();
+  fs::path scan(native_path(folder));
   std::error_code ec;
-  for (fs::directory_iterator it(native_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+  // A file reached through a link is written in its own folder: its temp
+  // files are there, named after it.
+  if (mask.find_first_of("*?") == std::string::npos) {
+    fs::path named(native_path(folder + "\\"_gbk + pattern));
+    if (fs::is_symlink(named, ec)) {
+      fs::path target = write_target(named);
+      scan = target.parent_path();
+      mask = target.filename().string();
+    }
+  }
+  int removed = 0;
+  for (fs::directory_iterator it(scan, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code ec2;
     if (!it->is_regular_file(ec2)) continue;
     const std::string name = it->path().filename().string();
@@ -157,8 +187,9 @@ bool file_name_storable(const Text& bare_name) {
   return bare_name.to_utf8().size() + kTempMarkBytes <= kNameMaxBytes;
 }
 
+
 bool file_write_all(const Text& path, const Bytes& data) {
-  fs::path target(native_path(path));
+  fs::path target = write_target(native_path(path));
   std::error_code ec;
   if (fs::is_directory(target, ec)) return false;
   fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");

@@ -32,6 +32,9 @@ std::string native_path(const Text& path);
 // The same, but the last name is kept as written (in UTF-8) even when a
 // file of another spelling or letter case exists.
 std::string native_path_as_written(const Text& path);
+// A path as a person reads it: "/" between folders in place of the
+// system's "\" (a 5C byte inside a GBK character stays).
+Text shown_path(const Text& path);
 // A system text for a path or name found on disk (read name by name).
 Text text_from_native(const std::string& native);
 // A name on disk in UTF-8: itself when it is UTF-8, its GB18030 reading
@@ -62,6 +65,7 @@ Bytes file_read_all(const Text& path, bool* ok = nullptr);
 enum class FileRead { read, missing, failed };
 FileRead file_read(const Text& path, Bytes* content);
 // Creates or replaces atomically: a temp file in the same folder renamed over.
+// A link is kept: the file it points at is replaced, in that file's folder.
 bool file_write_all(const Text& path, const Bytes& data);
 // Removes the temp files that file_write_all leaves when the process dies
 // mid-write, for the files of `folder` whose names match `pattern` (`*`,

@@ -117,6 +117,8 @@ std::string disk_name_utf8(const std::string& name) {
   return is_valid_utf8(name) ? name : gbk_to_utf8(name);
 }
 
+Text shown_path(const Text& path) { return text_replace(path, "\\"_gbk, "/"_gbk); }
+
 Text text_from_native(const std::string& native) {
   // Name by name: a folder and a file in it may be spelled differently.
   std::string utf8;

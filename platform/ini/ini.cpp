@@ -86,15 +86,11 @@ Text ini_read(const Text& file, const Text& section, const Text& key) {
   return Text{};
 }
 
-bool ini_write(const Text& file, const Text& section, const Text& key, const Text& value) {
-  std::lock_guard<std::mutex> l(write_mu());
-  // Rewritten from what could not be read, the file would keep one key.
-  Bytes content;
-  if (file_read(file, &content) == FileRead::failed) return false;
-  std::vector<Line> lines = split_lines(content);
-  bool crlf = !lines.empty() && lines.front().cr;
-  const std::string entry = text_trim(key).gbk() + "=" + value.gbk();
+namespace {
 
+// Sets one key of `lines`, in the first section of that name.
+void set_key(std::vector<Line>& lines, bool crlf, const Text& section, const Text& key, const Text& value) {
+  const std::string entry = text_trim(key).gbk() + "=" + value.gbk();
   // Find the section (the first of that name) and the key inside it.
   std::optional<size_t> section_at, key_at, last_in_section;
   bool in_section = false;
@@ -124,6 +120,22 @@ bool ini_write(const Text& file, const Text& section, const Text& key, const Tex
     lines.push_back(Line{"[" + text_trim(section).gbk() + "]", crlf});
     lines.push_back(Line{entry, crlf});
   }
+}
+
+}  // namespace
+
+bool ini_write(const Text& file, const Text& section, const Text& key, const Text& value) {
+  return ini_write_all(file, section, {{key, value}});
+}
+
+bool ini_write_all(const Text& file, const Text& section, const std::vector<std::pair<Text, Text>>& entries) {
+  std::lock_guard<std::mutex> l(write_mu());
+  // Rewritten from what could not be read, the file would keep one key.
+  Bytes content;
+  if (file_read(file, &content) == FileRead::failed) return false;
+  std::vector<Line> lines = split_lines(content);
+  bool crlf = !lines.empty() && lines.front().cr;
+  for (const auto& [key, value] : entries) set_key(lines, crlf, section, key, value);
 
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {

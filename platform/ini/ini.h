@@ -5,6 +5,9 @@
 // missing and changes only that one line. A value is everything after the
 // '=' as written ("2 " stays "2 "). Content is GBK. Writes replace the
 // file atomically.
+#include <utility>
+#include <vector>
+
 #include "platform/text/text.h"
 
 namespace hall {
@@ -13,5 +16,8 @@ Text ini_read(const Text& file, const Text& section, const Text& key);
 // False, changing nothing, when the file cannot be written or is there but
 // cannot be read.
 bool ini_write(const Text& file, const Text& section, const Text& key, const Text& value);
+// Several keys of one section in one write, in this order: all of them, or
+// none when the file cannot be written.
+bool ini_write_all(const Text& file, const Text& section, const std::vector<std::pair<Text, Text>>& entries);
 
 }  // namespace hall

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLocale>
+#include <QTreeView>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -69,6 +71,7 @@ class QtDialogs : public DialogService {
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型:"));
     dialog.setLabelText(QFileDialog::Accept, rq.save ? QStringLiteral("保存") : QStringLiteral("打开"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+    fit_date_column(dialog);
     ModalScope modal;
     std::vector<Text> out;
     if (dialog.exec() != QDialog::Accepted) return out;
@@ -86,6 +89,18 @@ void set_dialog_service(DialogService* service) { g_service = service; }
 DialogService& dialog_service() {
   static QtDialogs real;
   return g_service != nullptr ? *g_service : real;
+}
+
+void fit_date_column(QFileDialog& dialog) {
+  constexpr int kDateColumn = 3;
+  constexpr int kMargin = 16;  // the cell's padding and the column's edge
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (view == nullptr) return;
+  // Qt's file list writes dates in the system locale's short form.
+  const QString longest =
+      QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+  const int wanted = view->fontMetrics().horizontalAdvance(longest) + kMargin;
+  if (view->columnWidth(kDateColumn) < wanted) view->setColumnWidth(kDateColumn, wanted);
 }
 
 void name_buttons_in_chinese(QMessageBox& box) {

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMetaObject>
 #include <QThread>
 
@@ -21,6 +24,19 @@ void ensure_cjk_font() {
   }
 }
 
+// The programs speak Chinese only: Qt's own texts (file dialogs, an edit
+// box's right-click menu) come from Qt's Chinese translation, and dates and
+// numbers Qt shows read as in China, whatever the locale of the session.
+void speak_chinese() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  auto* qt_texts = new QTranslator(QCoreApplication::instance());
+  if (qt_texts->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(qt_texts);
+}
+
 }  // namespace
 
 void ensure_app() {
@@ -31,6 +47,7 @@ void ensure_app() {
     new QApplication(argc, argv);  // lives as long as the process
   }
   ensure_cjk_font();
+  speak_chinese();
 }
 
 bool on_ui_thread() {

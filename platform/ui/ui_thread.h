@@ -7,8 +7,9 @@
 
 namespace hall::ui {
 
-// Makes sure a QApplication exists (tests and tools that start without one)
-// and that a CJK font is known, so Chinese text never draws as boxes.
+// Makes sure a QApplication exists (tests and tools that start without one),
+// that a CJK font is known, so Chinese text never draws as boxes, and that
+// Qt's own texts are its Chinese ones (qtbase_zh_CN), whatever the locale.
 void ensure_app();
 
 bool on_ui_thread();

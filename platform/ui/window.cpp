@@ -174,6 +174,12 @@ Control* Window::find(std::string_view n) const {
   return it == controls_.end() ? nullptr : it->second.get();
 }
 
+std::vector<Control*> Window::controls() const {
+  std::vector<Control*> all;
+  for (const auto& [name, c] : controls_) all.push_back(c.get());
+  return all;
+}
+
 Menu& Window::menu(std::string_view n) const {
   auto it = menus_.find(n);
   if (it == menus_.end()) throw std::out_of_range("no menu " + std::string(n) + " in " + name_);

@@ -61,6 +61,8 @@ class Window : public std::enable_shared_from_this<Window> {
   // Controls by designer name. get<T> throws std::out_of_range for a name
   // the table lacks and std::logic_error for a control of another kind.
   Control* find(std::string_view name) const;
+  // Every control of the table, the unnamed labels too.
+  std::vector<Control*> controls() const;
   template <class T>
   T& get(std::string_view name) const;
   ListView& list(std::string_view n) const { return get<ListView>(n); }

@@ -4,6 +4,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/window.h"
 #include "server/core/client_look_windows.h"
+#include "server/core/server_settings.h"
 
 namespace hall {
 namespace {
@@ -48,8 +49,13 @@ void load_hide_settings(ui::Window& w) {
 }
 
 void save_hide_settings(ui::Window& w) {
+  std::vector<std::pair<Text, Text>> entries;
   for (const HideKey& k : kWriteOrder)
-    ini_write(config_file(), "yincang"_gbk, Text::from_gbk(k.key), w.check(k.box).ticked() ? "1"_gbk : "0"_gbk);
+    entries.push_back({Text::from_gbk(k.key), w.check(k.box).ticked() ? "1"_gbk : "0"_gbk});
+  if (!ini_write_all(config_file(), "yincang"_gbk, entries)) {
+    report_settings_write_failed();
+    return;
+  }
   ui::message_box("保存成功!"_gbk, ui::kInformationBox, "成功!"_gbk);
   ui::window_destroy(w);
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/window.h"
 #include "server/core/client_look_windows.h"
+#include "server/core/server_settings.h"
 
 namespace hall {
 namespace {
@@ -35,7 +36,10 @@ void load_client_title(ui::Window& w) {
 }
 
 void save_client_title(ui::Window& w) {
-  ini_write(config_file(), "bt"_gbk, "bt"_gbk, w.edit("编辑框1").text());
+  if (!ini_write(config_file(), "bt"_gbk, "bt"_gbk, w.edit("编辑框1").text())) {
+    report_settings_write_failed();
+    return;
+  }
   ui::message_box("修改成功"_gbk, ui::kInformationBox, "成功!"_gbk);
 }
 

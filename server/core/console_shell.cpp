@@ -10,6 +10,7 @@
 #include "platform/ui/skin.h"
 #include "server/core/console_layout.h"
 #include "server/core/hall_server.h"
+#include "server/core/server_settings.h"
 
 namespace hall {
 Bytes console_icon() {
@@ -81,7 +82,7 @@ void apply_skin(HallServer& s, const Text& name) {
   static const std::map<Text, int> heights = {
       {"skoh"_gbk, 530}, {"skinh"_gbk, 525}, {"elegance"_gbk, 522}, {"ouframe"_gbk, 513}};
   ui::skin_attach(program_dir() + "\\skin\\"_gbk + name + ".she"_gbk);
-  ini_write(program_dir() + "\\config.ini"_gbk, "config"_gbk, "skin"_gbk, name);
+  if (!ini_write(program_dir() + "\\config.ini"_gbk, "config"_gbk, "skin"_gbk, name)) report_settings_write_failed();
   auto it = heights.find(name);
   if (it != heights.end()) s.win().resize(s.win().width(), it->second);
 }

@@ -89,6 +89,9 @@ class HallServer {
   // The hall's one voice: spoken announcements, one after another.
   Announcer announcer;
   bool volume_opened = false;
+  // A volume that could not be saved was reported; the next failure in a
+  // row (the slider is still moving) is not reported again.
+  bool volume_save_failed = false;
 
   // The console sits in the tray (closed or minimised into it) until
   // 显示 brings it back; a size change meanwhile is not the user's minimise.

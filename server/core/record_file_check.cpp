@@ -15,7 +15,7 @@ void report_record_files_that_do_not_open() {
     // A missing file is no password problem: every use of it fails alike.
     if (!file_exists(program_dir() + "\\edb\\"_gbk + file)) continue;
     if (open_record_file(file).is_open()) continue;
-    named = named + "\n"_gbk + "edb\\"_gbk + file;
+    named = named + "\n"_gbk + "edb/"_gbk + file;
   }
   if (named.empty()) return;
   Text text = "以下记录文件无法打开,请检查config.ini中[config]的dbpass:"_gbk + named;

@@ -49,7 +49,7 @@ void save_server_settings(HallServer& s) {
   else if (w.radio("单选框3").ticked()) plan = "3"_gbk;
   if (plan.empty()) {
     ui::message_box("配置文件读写出错!"_gbk, ui::kErrorBox, "失败!"_gbk);
-    program_exit();
+    program_exit(kExitFailed);
   }
   write("config", "plan"_gbk, plan);
   // 9, 10
@@ -57,10 +57,14 @@ void save_server_settings(HallServer& s) {
   write("config", "up1"_gbk, flag(w.check("选择框6").ticked()));
   // 11: a failed write is no success.
   if (!all_written) {
-    ui::message_box("配置文件读写出错!"_gbk, ui::kErrorBox, "失败!"_gbk);
+    report_settings_write_failed();
     return;
   }
   ui::message_box("修改成功!重启软件后生效!"_gbk, ui::kInformationBox, "修改成功!"_gbk);
+}
+
+void report_settings_write_failed() {
+  ui::message_box("配置文件读写出错!"_gbk, ui::kErrorBox, "失败!"_gbk);
 }
 
 void update_rest_flag(HallServer& s) {

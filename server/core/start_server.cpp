@@ -36,7 +36,7 @@ void tick_when_one(ui::CheckBox& box, const Text& value) {
 
 [[noreturn]] void fatal(const char* text, const char* title) {
   ui::message_box(Text::from_utf8(text), ui::kErrorBox, Text::from_utf8(title));
-  program_exit();
+  program_exit(kExitFailed);
 }
 
 }  // namespace

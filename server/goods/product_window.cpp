@@ -16,9 +16,10 @@ namespace {
 constexpr int kListPage = 0;
 constexpr int kEditorPage = 1;
 
-// The bare file name the 图片 field keeps: after the last "\".
+// The bare file name the 图片 field keeps: after the last "\", or the last
+// "/" of a path as the box shows it.
 Text product_picture_name(const Text& box) {
-  size_t last = text_find_last(box, "\\"_gbk);
+  size_t last = std::max(text_find_last(box, "\\"_gbk), text_find_last(box, "/"_gbk));
   if (last == 0) return box;
   return text_right(box, static_cast<long>(text_byte_length(box) - last));
 }
@@ -115,7 +116,7 @@ void edit_selected_product(HallServer& s, ui::Window& w) {
   if (int i = index_in(product_units(), list.cell(row, 3)); i >= 0) w.combo("组合框2").set_current(i);
   w.edit("编辑框2").set_text(list.cell(row, 2));
   Text path = product_picture_path(list.cell(row, 4));
-  w.edit("编辑框3").set_text(path);
+  w.edit("编辑框3").set_text(shown_path(path));
   show_picture_of(w, path);
 }
 
@@ -138,7 +139,7 @@ void browse_product_picture(ui::Window& w) {
   dialog.set_folder(program_dir() + "\\pic"_gbk);
   dialog.open();
   // Taken whether or not a file was chosen.
-  w.edit("编辑框3").set_text(dialog.file_name());
+  w.edit("编辑框3").set_text(shown_path(dialog.file_name()));
   show_picture_of(w, dialog.file_name());
 }
 

@@ -38,23 +38,25 @@ ui::WindowSpec product_window_spec() {
   ui::WindowSpec w;
   w.name = "ProductWindow";
   w.caption = "商品资料管理"_gbk;
-  w.width = 560;
+  // As wide as the toolbar's eight buttons need in every skin (about 700
+  // px), with room for a larger font.
+  w.width = 760;
   w.height = 400;
   auto& c = w.controls;
   // Empty captions are the separators (indices 6, 8, 10).
-  c.push_back(control(Kind::Toolbar, "工具条1", 0, 0, 560, 30)
+  c.push_back(control(Kind::Toolbar, "工具条1", 0, 0, 760, 30)
                   .with_items(texts({"全部商品", "饮 料", "副 食", "香 烟", "游戏点卡", "快 餐", "",
                                      "新增商品", "", "退 出", ""}))
                   .with_pictures({"goods-all", "goods-drinks", "goods-snacks", "goods-cigarettes",
                                   "goods-game-cards", "goods-fast-food", "", "add", "", "exit", ""}));
   // Pages are switched by the window's operations, not by tab headers.
-  c.push_back(control(Kind::TabControl, "选择夹1", 0, 32, 560, 368)
+  c.push_back(control(Kind::TabControl, "选择夹1", 0, 32, 760, 368)
                   .with_flags(ui::kNoTabs)
                   .with_items(texts({"商品列表", "商品编辑"})));
-  c.push_back(control(Kind::ListView, "超级列表框1", 5, 5, 545, 355)
+  c.push_back(control(Kind::ListView, "超级列表框1", 5, 5, 745, 355)
                   .on(kTabs, 0)
-                  .with_columns({{"名称"_gbk, 160}, {"类别"_gbk, 90}, {"单价"_gbk, 80}, {"单位"_gbk, 60},
-                                 {"图片"_gbk, 140}}));
+                  .with_columns({{"名称"_gbk, 220}, {"类别"_gbk, 110}, {"单价"_gbk, 90}, {"单位"_gbk, 70},
+                                 {"图片"_gbk, 230}}));
 
   c.push_back(label(20, 20, 50, "名称:"));
   c.push_back(editor(control(Kind::EditBox, "编辑框1", 70, 18, 200, 22)));

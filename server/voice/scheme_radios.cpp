@@ -36,7 +36,7 @@ void load_announcement_scheme(HallServer& s) {
     }
   }
   ui::message_box("读取配置文件出错!"_gbk, ui::kErrorBox, "失败!"_gbk);
-  program_exit();
+  program_exit(kExitFailed);
 }
 
 }  // namespace hall

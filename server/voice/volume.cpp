@@ -7,6 +7,7 @@
 #include "platform/text/text_ops.h"
 #include "platform/ui/dialogs.h"
 #include "server/core/hall_server.h"
+#include "server/core/server_settings.h"
 #include "server/voice/voice.h"
 
 namespace hall {
@@ -27,8 +28,10 @@ int read_volume(HallServer& s, const char* key) {
 }
 
 void write_volume(HallServer& s, const char* key, const char* slider) {
-  ini_write(s.g.config_file_path, "shengyin"_gbk, Text::from_gbk(key),
-            to_text(s.win().slider(slider).position()));
+  bool saved = ini_write(s.g.config_file_path, "shengyin"_gbk, Text::from_gbk(key),
+                         to_text(s.win().slider(slider).position()));
+  if (!saved && !s.volume_save_failed) report_settings_write_failed();
+  s.volume_save_failed = !saved;
 }
 
 }  // namespace

@@ -69,8 +69,13 @@ void copy_if_missing(const fs::path& from, const fs::path& to, fs::perms mode,
   }
 }
 
-void make_folders(const fs::path& dest, AssemblyReport& report) {
-  for (const auto& sub : program_subfolders()) {
+const std::vector<std::string>& cafe_subfolders() {
+  static const std::vector<std::string> folders = {"edb", "歌曲", "上传歌曲", "pic", "sound/定时播音"};
+  return folders;
+}
+
+void make_folders(const fs::path& dest, const std::vector<std::string>& subfolders, AssemblyReport& report) {
+  for (const auto& sub : subfolders) {
     std::error_code ec;
     fs::create_directories(dest / fs::path(sub), ec);
     if (ec) report.errors.push_back("cannot make " + (dest / fs::path(sub)).string());
@@ -106,6 +111,16 @@ void make_empty_data_files(const fs::path& dest, AssemblyReport& report) {
     std::ofstream out(path, std::ios::binary);
     if (!out) report.errors.push_back("cannot create " + path.string());
   }
+}
+
+void make_settings_and_records(const fs::path& source_root, const fs::path& dest, AssemblyReport& report) {
+  // config.ini holds the database password: readable by its owner only.
+  copy_if_missing(source_root / "assets" / "config.ini", dest / "config.ini", fs::perms(0600),
+                  report);
+  copy_if_missing(source_root / "assets" / "client.ini", dest / "client.ini", fs::perms(0644),
+                  report);
+  make_record_files(dest, report);
+  make_empty_data_files(dest, report);
 }
 
 void refresh_assets(const fs::path& source_root, const fs::path& dest, AssemblyReport& report) {
@@ -181,6 +196,20 @@ const std::vector<std::string>& program_subfolders() {
   return folders;
 }
 
+AssemblyReport assemble_cafe_files(const fs::path& source_root, const fs::path& dest) {
+  AssemblyReport report;
+  make_folders(dest, cafe_subfolders(), report);
+  make_settings_and_records(source_root, dest, report);
+  const fs::path announcements = fs::path("sound") / "定时播音";
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(source_root / "assets" / announcements, ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file())
+      copy_if_missing(it->path(), dest / announcements / it->path().filename(), fs::perms(0644), report);
+  }
+  return report;
+}
+
 AssemblyReport assemble_program_folder(const fs::path& source_root, const fs::path& build_dir,
                                        const fs::path& dest) {
   AssemblyReport report;
@@ -190,14 +219,8 @@ AssemblyReport assemble_program_folder(const fs::path& source_root, const fs::pa
     report.errors.push_back("cannot make " + dest.string());
     return report;
   }
-  make_folders(dest, report);
-  // config.ini holds the database password: readable by its owner only.
-  copy_if_missing(source_root / "assets" / "config.ini", dest / "config.ini", fs::perms(0600),
-                  report);
-  copy_if_missing(source_root / "assets" / "client.ini", dest / "client.ini", fs::perms(0644),
-                  report);
-  make_record_files(dest, report);
-  make_empty_data_files(dest, report);
+  make_folders(dest, program_subfolders(), report);
+  make_settings_and_records(source_root, dest, report);
   refresh_assets(source_root, dest, report);
   if (!build_dir.empty()) refresh_programs(build_dir, dest, report);
   return report;

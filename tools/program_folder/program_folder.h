@@ -24,6 +24,14 @@ AssemblyReport assemble_program_folder(const std::filesystem::path& source_root,
                                        const std::filesystem::path& build_dir,
                                        const std::filesystem::path& dest);
 
+// Makes, in `dest`, only the files that belong to a café and never to a
+// package: the settings files from the templates, the record and data files,
+// the song, upload and picture folders and the announcement folder, into
+// which the shipped announcement files of assets/sound/定时播音/ are copied
+// where missing. Existing files are never touched.
+AssemblyReport assemble_cafe_files(const std::filesystem::path& source_root,
+                                   const std::filesystem::path& dest);
+
 // The programs a complete folder holds.
 const std::vector<std::string>& program_names();
 // The folders a complete folder holds (UTF-8, relative).

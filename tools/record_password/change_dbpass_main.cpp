@@ -35,21 +35,26 @@ std::string ask(const char* prompt, bool terminal) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: change_dbpass <program folder>   (the new password is read from standard input)\n";
+    std::cerr << "用法: change_dbpass <程序目录>   (新密码从标准输入读取)\n";
     return 2;
   }
   const bool terminal = isatty(STDIN_FILENO);
-  std::string password = ask("new record-file password: ", terminal);
-  if (terminal && ask("again: ", terminal) != password) {
-    std::cerr << "change_dbpass: the two entries differ; nothing changed\n";
+  std::string password = ask("新的记录文件密码: ", terminal);
+  // A faulty entry is told at once, before it is asked again.
+  if (std::string fault = hall::record_password_fault(hall::Text::from_gbk(password)); !fault.empty()) {
+    std::cerr << "change_dbpass: " << fault << "; 什么也没有改变\n";
+    return 1;
+  }
+  if (terminal && ask("再输入一次: ", terminal) != password) {
+    std::cerr << "change_dbpass: 两次输入的密码不一致; 什么也没有改变\n";
     return 1;
   }
   hall::PasswordChange change = hall::change_record_password(argv[1], hall::Text::from_gbk(password));
   for (const auto& p : change.problems) std::cerr << "change_dbpass: " << p << "\n";
   if (!change.ok()) {
-    std::cerr << "change_dbpass: nothing changed\n";
+    std::cerr << "change_dbpass: 什么也没有改变\n";
     return 1;
   }
-  std::cerr << "change_dbpass: every record file now opens with the new password\n";
+  std::cerr << "change_dbpass: 密码已改好, 每个记录文件都用新密码打开\n";
   return 0;
 }

@@ -69,11 +69,13 @@ void restore(const std::vector<fs::path>& switched) {
 
 }  // namespace
 
-bool acceptable_record_password(const Text& password) {
-  if (password.empty()) return false;
+std::string record_password_fault(const Text& password) {
+  if (password.empty()) return "没有输入密码";
   for (char c : password.gbk())
-    if (c <= ' ' || c > '~') return false;
-  return true;
+    if (c <= ' ' || c > '~') return "密码只能用英文字母、数字和符号,不能有空格或汉字";
+  if (password.gbk().size() < kShortestRecordPassword)
+    return "密码太短: 至少要" + std::to_string(kShortestRecordPassword) + "个字符";
+  return {};
 }
 
 PasswordChange change_record_password(const fs::path& folder, const Text& new_password) {
@@ -82,25 +84,25 @@ PasswordChange change_record_password(const fs::path& folder, const Text& new_pa
   const fs::path config = folder / "config.ini";
   auto old_value = read_ini_value(config, "config", "dbpass");
   if (!old_value) {
-    problems.push_back("no [config] dbpass in " + config.string());
+    problems.push_back(config.string() + " 中没有 [config] dbpass");
     return change;
   }
   const Text old_password = Text::from_gbk(*old_value);
-  if (!acceptable_record_password(new_password)) {
-    problems.push_back("the new password must be printable ASCII without spaces");
+  if (std::string fault = record_password_fault(new_password); !fault.empty()) {
+    problems.push_back(fault);
   } else if (new_password == old_password) {
-    problems.push_back("the new password is the current one");
+    problems.push_back("新密码与现在的密码相同");
   }
 
   std::vector<fs::path> files;
   std::error_code ec;
   for (const auto& schema : record_schemas()) {
     fs::path f = fs::weakly_canonical(folder / "edb" / schema.file, ec);
-    if (!fs::is_regular_file(f, ec)) problems.push_back("missing " + f.string());
+    if (!fs::is_regular_file(f, ec)) problems.push_back("缺少记录文件 " + f.string());
     files.push_back(f);
   }
   for (const auto& f : files_in_use(files)) {
-    problems.push_back(f.string() + " is open in a running program: close hallserver first");
+    problems.push_back(f.string() + " 正被运行中的程序打开: 请先退出 hallserver");
   }
   if (!change.ok()) return change;
 
@@ -108,7 +110,7 @@ PasswordChange change_record_password(const fs::path& folder, const Text& new_pa
   for (const auto& f : files) {
     if (!db_rekey_copy(f.string(), old_password, with_suffix(f, kNewSuffix).string(), new_password) ||
         !take_owner(f, with_suffix(f, kNewSuffix))) {
-      problems.push_back(f.string() + " does not open with the current password or cannot be copied");
+      problems.push_back(f.string() + " 用现在的密码打不开,或无法复制");
     }
   }
   if (!change.ok()) {
@@ -123,13 +125,13 @@ PasswordChange change_record_password(const fs::path& folder, const Text& new_pa
     fs::create_hard_link(f, with_suffix(f, kOldSuffix), ec);
     if (!ec) fs::rename(with_suffix(f, kNewSuffix), f, ec);
     if (ec) {
-      problems.push_back("cannot replace " + f.string() + ": " + ec.message());
+      problems.push_back("无法替换 " + f.string() + ": " + ec.message());
       break;
     }
     switched.push_back(f);
   }
   if (change.ok() && !ini_write(Text::from_utf8(config.string()), "config"_gbk, "dbpass"_gbk, new_password)) {
-    problems.push_back("cannot write " + config.string());
+    problems.push_back("无法写入 " + config.string());
   }
   if (!change.ok()) restore(switched);
   remove_all(files, kNewSuffix);

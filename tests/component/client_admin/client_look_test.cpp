@@ -1,5 +1,7 @@
 // The hide-settings and client-title windows: they edit config.ini, and the
 // service and title channels answer with the new values at once.
+#include <filesystem>
+
 #include "admin_fixture.h"
 
 namespace hall::testing {
@@ -110,6 +112,26 @@ TEST_F(ClientLook, TitleWindowCloseButtonSavesNothing) {
   EXPECT_TRUE(w->destroyed());
   EXPECT_EQ(config("bt", "bt").to_utf8(), "星光网吧");
   EXPECT_TRUE(dialogs->boxes().empty());
+}
+
+// config.ini that cannot be written (here a folder stands in its place):
+// each save says so and confirms nothing; the hide window stays open.
+TEST_F(ClientLook, SavesThatCannotBeWrittenAreReportedNotConfirmed) {
+  start();
+  auto hide = open("客户机隐藏设置");
+  auto title = open("修改客户端窗品标题");
+  std::filesystem::remove(path() / "config.ini");
+  std::filesystem::create_directory(path() / "config.ini");
+  click(hide->check("选择框1"));
+  click(hide->button("按钮1"));
+  settle(0);
+  EXPECT_EQ(last_box(), "配置文件读写出错!|失败!|16");
+  EXPECT_FALSE(hide->destroyed());
+  title->edit("编辑框1").set_text("新标题"_gbk);
+  click(title->button("按钮1"));
+  settle(0);
+  EXPECT_EQ(last_box(), "配置文件读写出错!|失败!|16");
+  EXPECT_EQ(dialogs->boxes().size(), 2u);
 }
 
 }  // namespace

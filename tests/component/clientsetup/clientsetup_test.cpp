@@ -1,6 +1,7 @@
 // clientsetup: client.ini shown, written as typed, and the program ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "clients/clientsetup/client_setup.h"
@@ -88,6 +89,26 @@ TEST_F(ClientSetupTest, WhatIsTypedIsWrittenUnchecked) {
   EXPECT_EQ(client_ini("serverport"), " 88a9 "_gbk);
   EXPECT_EQ(client_ini("serverip"), Text());
   EXPECT_EQ(dialogs->boxes().size(), 1u);
+}
+
+// client.ini that cannot be written (here a link into a folder that is not
+// there, as a customer-PC login outside the staff group meets a folder it
+// may not write): the failure is shown with the file's path, nothing is
+// confirmed or written, and the window stays for another try.
+TEST_F(ClientSetupTest, AFailedWriteIsReportedAndNeverConfirmed) {
+  namespace fs = std::filesystem;
+  fs::remove(dir_.path() / "client.ini");
+  fs::create_symlink(dir_.path() / "gone" / "client.ini", dir_.path() / "client.ini");
+  open();
+  retype("编辑框2", "10.0.0.1"_gbk);
+  save();
+  ASSERT_EQ(dialogs->boxes().size(), 1u);
+  EXPECT_EQ(dialogs->last().text, "配置文件读写出错!\r\n"_gbk + Text::from_utf8(dir_.path().string()) + "/client.ini"_gbk);
+  EXPECT_EQ(dialogs->last().style, 16);
+  EXPECT_EQ(dialogs->last().title, "失败!"_gbk);
+  EXPECT_FALSE(program_ended);
+  EXPECT_FALSE(fs::exists(dir_.path() / "gone"));
+  EXPECT_TRUE(fs::is_symlink(dir_.path() / "client.ini"));
 }
 
 TEST_F(ClientSetupTest, ClosingWithoutSavingWritesNothing) {

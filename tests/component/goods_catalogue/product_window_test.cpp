@@ -146,7 +146,8 @@ TEST_F(ProductWindowTest, EditingFillsTheEditorAndSavesUnderTheNewName) {
   EXPECT_EQ(pw().edit("编辑框2").text(), "3"_gbk);
   EXPECT_EQ(pw().combo("组合框1").current(), 0);
   EXPECT_EQ(pw().combo("组合框2").current(), 1);
-  EXPECT_EQ(pw().edit("编辑框3").text(), folder() + "\\pic\\cola.jpg"_gbk);
+  // Shown to a person with "/" between folders.
+  EXPECT_EQ(pw().edit("编辑框3").text(), shown_path(folder()) + "/pic/cola.jpg"_gbk);
   EXPECT_FALSE(pw().picture("图片框1").has_picture());  // no such file yet
 
   pw().edit("编辑框1").set_text("百事可乐"_gbk);
@@ -156,12 +157,12 @@ TEST_F(ProductWindowTest, EditingFillsTheEditorAndSavesUnderTheNewName) {
   EXPECT_EQ(products()[0], "百事可乐|饮料|4|瓶|cola.jpg");
   EXPECT_EQ(catalogue().substr(0, catalogue().find("√薯片")), "√百事可乐√4√瓶√饮料");
 
-  // A product without picture keeps none: the box ends in "\pic\".
+  // A product without picture keeps none: the box ends in "/pic/".
   toolbar(0);
   select("薯片");
   drive::choose(pw().menu("菜单").item("修改此商品信息"));
   drive::settle();
-  EXPECT_EQ(pw().edit("编辑框3").text(), folder() + "\\pic\\"_gbk);
+  EXPECT_EQ(pw().edit("编辑框3").text(), shown_path(folder()) + "/pic/"_gbk);
   click("按钮4");
   EXPECT_EQ(products()[1], "薯片|副食|5|袋|");
 }
@@ -183,7 +184,7 @@ TEST_F(ProductWindowTest, BrowsingTakesTheChosenFileAndShowsIt) {
   click("按钮1");
   ASSERT_FALSE(dialogs->file_requests().empty());
   EXPECT_EQ(dialogs->file_requests().back().folder, folder() + "\\pic"_gbk);
-  EXPECT_EQ(pw().edit("编辑框3").text(), path);
+  EXPECT_EQ(pw().edit("编辑框3").text(), shown_path(path));
   EXPECT_TRUE(pw().picture("图片框1").has_picture());
   fill("冰红茶", "2", 0, 1, path.to_utf8().c_str());
   click("按钮3");
@@ -197,7 +198,7 @@ TEST_F(ProductWindowTest, PictureNameKeepsACharacterEndingIn5C) {
   toolbar(7);
   dialogs->choose_next({path});
   click("按钮1");
-  EXPECT_EQ(pw().edit("编辑框3").text(), path);
+  EXPECT_EQ(pw().edit("编辑框3").text(), shown_path(path));
   fill("冰红茶", "2", 0, 1, path.to_utf8().c_str());
   click("按钮3");
   EXPECT_EQ(products().back(), "冰红茶|饮料|2|瓶|真誠.jpg");

@@ -95,6 +95,7 @@ TEST_F(RecordPassword, RefusesAndChangesNothingWhenAnythingIsInTheWay) {
       {"empty password", ""_gbk, nullptr},
       {"space in password", "two words"_gbk, nullptr},
       {"non-ASCII password", "密码"_gbk, nullptr},
+      {"shorter than the shipped one", "x1!y2"_gbk, nullptr},
       {"the current password", shipped_db_password(), nullptr},
       {"a record file missing", "new-pass"_gbk, [](RecordPassword& t) { fs::remove(t.edb("ouot.edb")); }},
       {"a record file not opening", "new-pass"_gbk,
@@ -113,6 +114,22 @@ TEST_F(RecordPassword, RefusesAndChangesNothingWhenAnythingIsInTheWay) {
     EXPECT_TRUE(db_open(edb("sg.edb"), before).is_open());
     EXPECT_TRUE(only_record_files_in_edb());
   }
+}
+
+// An entry that will not do is told plainly, in the system's language.
+TEST(RecordPasswordEntry, SaysWhatIsWrongWithAnEntry) {
+  const std::pair<Text, std::string> entries[] = {
+      {""_gbk, "没有输入密码"},
+      {"ab"_gbk, "密码太短: 至少要6个字符"},
+      {"x1!y2"_gbk, "密码太短: 至少要6个字符"},
+      {"two words"_gbk, "密码只能用英文字母、数字和符号,不能有空格或汉字"},
+      {"网吧密码1234"_gbk, "密码只能用英文字母、数字和符号,不能有空格或汉字"},
+      {"abc\tdef"_gbk, "密码只能用英文字母、数字和符号,不能有空格或汉字"},
+      {"cafe26"_gbk, ""},
+      {"Cafe-2026!"_gbk, ""},
+  };
+  for (const auto& [entry, fault] : entries) EXPECT_EQ(record_password_fault(entry), fault) << entry.to_utf8();
+  EXPECT_EQ(record_password_fault(shipped_db_password()), "") << "the shipped password is long enough";
 }
 
 TEST_F(RecordPassword, RefusesWhileAnotherProgramHoldsARecordFile) {

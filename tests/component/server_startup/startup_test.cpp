@@ -240,7 +240,7 @@ TEST_F(Startup, RecordFilesThatDoNotOpenAreNamedOnceAndStartUpGoesOn) {
     }
     std::string text = "以下记录文件无法打开,请检查config.ini中[config]的dbpass:";
     std::istringstream names(c.named);
-    for (std::string n; names >> n;) text += "\nedb\\" + n;
+    for (std::string n; names >> n;) text += "\nedb/" + n;
     expect_one_box(Text::from_utf8(text), 48, "记录文件"_gbk);
     EXPECT_NE(err.find(text), std::string::npos) << err;
   }

@@ -1,6 +1,13 @@
 // Message boxes and file dialogs through the scripted service, and the
 // tray icon with its fallback where no system tray exists.
 #include <QAbstractButton>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeView>
+#include <memory>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <string>
@@ -95,6 +102,30 @@ TEST_F(UiTest, MultiFileDialogReturnsPathsInOrder) {
   EXPECT_TRUE(dialogs.file_requests().back().multi);
   EXPECT_TRUE(multi_file_dialog("请选择文件"_gbk, Text(), Text()).empty());
   EXPECT_EQ(file_dialog_open(Text(), Text(), Text()), Text());
+}
+
+// Qt's own texts speak Chinese whatever the locale: the file dialog's
+// buttons and columns and an edit box's right-click menu. The date column
+// holds the longest date the session's locale writes.
+TEST_F(UiTest, QtsOwnTextsAreChinese) {
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setViewMode(QFileDialog::Detail);
+  auto* new_folder = dialog.findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+  ASSERT_NE(new_folder, nullptr);
+  EXPECT_EQ(new_folder->toolTip(), QStringLiteral("新建文件夹"));
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名称"));
+  EXPECT_EQ(view->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("修改日期"));
+  QLineEdit edit;
+  std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  ASSERT_FALSE(menu->actions().isEmpty());
+  EXPECT_TRUE(menu->actions().front()->text().startsWith(QStringLiteral("撤消"))) << menu->actions().front()->text().toStdString();
+
+  fit_date_column(dialog);
+  const QString date = QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+  EXPECT_GT(view->columnWidth(3), view->fontMetrics().horizontalAdvance(date)) << date.toStdString();
 }
 
 TEST(DialogFilter, WindowsFilterBecomesQtFilter) {

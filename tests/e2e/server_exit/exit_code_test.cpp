@@ -1,5 +1,7 @@
-// The real program entry ends with exit code 0 on a fatal start-up error,
-// after its exit handler, with the window's ports open and Qt alive.
+// The real program entry ends with a failure's exit code on a fatal
+// start-up error (here: no config.ini), after its exit handler, with the
+// window's ports open and Qt alive, so that a script or service manager
+// can tell it did not start.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,10 +26,10 @@ void run_without_settings_file(const std::filesystem::path& dir) {
   std::exit(3);  // not reached: the program ends inside start-up
 }
 
-TEST(ServerExit, FatalStartUpErrorEndsWithCodeZero) {
+TEST(ServerExit, FatalStartUpErrorEndsWithAFailureCode) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir dir;
-  EXPECT_EXIT(run_without_settings_file(dir.path()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(run_without_settings_file(dir.path()), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

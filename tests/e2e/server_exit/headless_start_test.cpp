@@ -48,7 +48,7 @@ TEST(ServerHeadless, ABusyUploadPortEndsTheProgramWithItsTextOnStderr) {
   const QString err = QString::fromUtf8(server.readAllStandardError());
   ASSERT_TRUE(ended) << "hallserver waits for a box nobody can see; stderr: " << err.toStdString();
   EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(server.exitCode(), 0);
+  EXPECT_EQ(server.exitCode(), 1);
   EXPECT_TRUE(err.contains(QStringLiteral("hallserver: 启动失败: 服务未能启动,可能端口被占用,请不要重复开启服务端!")))
       << err.toStdString();
 }

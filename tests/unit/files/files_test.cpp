@@ -51,6 +51,42 @@ TEST_F(FilesTest, WriteAllReplacesWholeAndKeepsTheMode) {
   EXPECT_FALSE(ok);
 }
 
+// A program folder reaches the café's settings through links: a write
+// replaces the file a link points at, in that file's folder, and keeps the
+// link (relative or absolute, through a chain of links).
+TEST_F(FilesTest, WriteAllThroughALinkReplacesTheLinkedFileInItsFolder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir.path() / "opt" / "hall");
+  fs::create_directories(dir.path() / "var" / "hall");
+  write_file(dir.path() / "var" / "hall" / "config.ini", "old");
+  chmod((dir.path() / "var" / "hall" / "config.ini").c_str(), 0660);
+  fs::create_symlink("../../var/hall/config.ini", dir.path() / "opt" / "hall" / "config.ini");
+  fs::create_symlink(dir.path() / "opt" / "hall" / "config.ini", dir.path() / "opt" / "chained.ini");
+  for (const char* via : {"\\opt\\hall\\config.ini", "\\opt\\chained.ini"}) {
+    SCOPED_TRACE(via);
+    ASSERT_TRUE(file_write_all(at(via), via));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "opt" / "hall" / "config.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "opt" / "chained.ini"));
+    EXPECT_EQ(read_file(dir.path() / "var" / "hall" / "config.ini"), via);
+    struct stat st {};
+    stat((dir.path() / "var" / "hall" / "config.ini").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+  }
+  // The temp file went to the café's folder, and nothing is left over.
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(dir.path() / "var" / "hall")) (void)e, ++entries;
+  EXPECT_EQ(entries, 1);
+  // The temp file a killed write leaves is looked for where the write went.
+  write_file(dir.path() / "var" / "hall" / ".config.ini.AbC123", "half");
+  EXPECT_EQ(remove_write_leftovers(at("\\opt\\hall"), "config.ini"_gbk), 1);
+  EXPECT_TRUE(fs::exists(dir.path() / "var" / "hall" / "config.ini"));
+  // A link whose file is not there yet: the file is made where it points.
+  fs::create_symlink("../../var/hall/client.ini", dir.path() / "opt" / "hall" / "client.ini");
+  ASSERT_TRUE(file_write_all(at("\\opt\\hall\\client.ini"), "new"));
+  EXPECT_EQ(read_file(dir.path() / "var" / "hall" / "client.ini"), "new");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "opt" / "hall" / "client.ini"));
+}
+
 TEST_F(FilesTest, RenameMoveDeleteNeverOverwrite) {
   write_file(dir.path() / "a.mp3", "A");
   write_file(dir.path() / "b.mp3", "B");
