@@ -212,3 +212,47 @@ TEST_F(Peers, OneAddressCannotTakeEveryPlace) {
 
 }  // namespace
 }  // namespace hall
+
+#include <QtGlobal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace hall {
+namespace {
+
+std::string* g_qt_warnings = nullptr;
+
+void keep_warning(QtMsgType, const QMessageLogContext&, const QString& text) {
+  if (g_qt_warnings) *g_qt_warnings += text.toStdString() + "\n";
+}
+
+// A customer PC switched off mid-message resets its connection: the server
+// drops it without a word from Qt on stderr.
+TEST_F(Peers, AResetPeerIsDroppedQuietly) {
+  std::string warnings;
+  g_qt_warnings = &warnings;
+  QtMessageHandler before = qInstallMessageHandler(keep_warning);
+  int closed = 0;
+  server.on_client_disconnected = [&](const Text&) { ++closed; };
+  for (int i = 0; i < 5; ++i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(quint16(server.port()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::write(fd, "\x00\x00\x00\x10half", 8);
+    pump_until([] { return false; }, 30);
+    linger hard{1, 0};  // close with a reset
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    ::close(fd);
+  }
+  EXPECT_TRUE(pump_until([&] { return closed == 5; }));
+  qInstallMessageHandler(before);
+  g_qt_warnings = nullptr;
+  EXPECT_EQ(warnings, "");
+}
+
+}  // namespace
+}  // namespace hall

@@ -4,6 +4,8 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -33,6 +35,19 @@ TEST(Deliver, AThrowingHandlerDoesNotStopTheNext) {
     deliver([&] { log += "after"; });
   });
   EXPECT_EQ(log, "after");
+}
+
+// A failure is told, not swallowed: one line on stderr with its message; a
+// test's program end is no failure.
+TEST(Deliver, AThrowingHandlerIsWrittenToStderrWithItsMessage) {
+  ::testing::internal::CaptureStderr();
+  deliver([] { throw std::runtime_error("record file gone"); });
+  deliver([] { throw 7; });
+  deliver([] { throw ProgramExit{}; });
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(": 处理事件出错: record file gone\n"), std::string::npos) << said;
+  EXPECT_NE(said.find(": 处理事件出错: unknown exception\n"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }
 
 TEST(Deliver, AModalDialogLetsHandlersRunWhileItIsOpen) {
