@@ -111,7 +111,7 @@ class Pc {
   void operate(Kind k) {
     double t0 = now_s(), deadline = t0 + kOpCap;
     bool ok = false;
-    std::uniform_int_distribution<int> product(0, 999);
+    std::uniform_int_distribution<int> product(0, kProducts - 1);
     switch (k) {
       case play_list: ok = ask(songdesk_, gbk("播放列表"), gbk("播放列表"), false, deadline).has_value(); break;
       case song_list: ok = ask(songdesk_, gbk("歌曲列表"), gbk("歌曲列表"), false, deadline).has_value(); break;

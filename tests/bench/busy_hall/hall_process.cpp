@@ -26,7 +26,7 @@ const char* const kDemoSongs[] = {"两只老虎", "小星星", "欢乐颂"};
 const char* demo_song(int i) { return kDemoSongs[i % 3]; }
 
 bool make_bench_folder(const fs::path& assembled, const fs::path& dest) {
-  if (!bench::make_hall_folder(assembled, dest, bench::Catalogue{})) return false;
+  if (!bench::make_hall_folder(assembled, dest, bench::Catalogue{20000, kProducts, 50})) return false;
   std::error_code ec;
   for (const char* song : kDemoSongs) {
     std::string name = std::string(song) + ".mp3";

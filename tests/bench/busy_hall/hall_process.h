@@ -7,8 +7,11 @@
 
 namespace busy {
 
+// Products in the bench catalogue; product_name(0 .. kProducts - 1) exist.
+constexpr int kProducts = 300;
+
 // The assembled program folder copied to `dest`, with the bench catalogue
-// (20,000 songs, 1,000 products with 50 KB pictures) and the demo songs,
+// (20,000 songs, kProducts products with 50 KB pictures) and the demo songs,
 // which are real MP3s and play when requested.
 bool make_bench_folder(const std::filesystem::path& assembled, const std::filesystem::path& dest);
 

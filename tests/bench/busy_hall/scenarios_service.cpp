@@ -113,11 +113,11 @@ void second_call_scenario(Hall&) {
   Ask first{"PC A's staff call: 呼叫成功 after", &a, gbk("呼叫网管"), gbk("呼叫成功")};
   first.sent_at = now_s();
   a.send(first.request);
+  std::thread wait_first([&] { await(first, kCap); });
   std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
   Ask second{"PC B's staff call 0.3 s later: any answer after", &b, gbk("呼叫网管"), std::string()};
   second.sent_at = now_s();
   b.send(second.request);
-  std::thread wait_first([&] { await(first, kCap); });
   await(second, kCap);
   wait_first.join();
   print_asks(S, {first, second}, kCap);

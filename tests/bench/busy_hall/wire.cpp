@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
 #include "platform/net/compression.h"
 #include "platform/net/rpc_frame.h"
@@ -192,7 +193,10 @@ std::string seconds_text(std::optional<double> s, double cap_s, Conn::Got why) {
 }
 
 void figure(const char* scenario, const std::string& what, const std::string& value) {
-  std::printf("%-10s %-58s %s\n", scenario, what.c_str(), value.c_str());
+  // Padded by columns on a terminal: a Chinese character takes two.
+  int columns = 0;
+  for (unsigned char c : what) columns += c < 0x80 ? 1 : c >= 0xC0 ? 2 : 0;
+  std::printf("%-10s %s%*s %s\n", scenario, what.c_str(), std::max(0, 58 - columns), "", value.c_str());
 }
 
 }  // namespace busy
