@@ -156,7 +156,8 @@ void big_orders_scenario(Hall& hall) {
   constexpr int kOrders = 20;
   constexpr int kLines = 4095;
   constexpr double kCap = 90;
-  std::string big = order("11", bench::product_name(1), kLines);
+  // Machine "1": 16 bytes a line, so 4,095 lines fill a 64 KiB message.
+  std::string big = order("1", bench::product_name(1), kLines);
   if (big.size() > 65536) {
     figure(S, "setup", "failed: the order does not fit a 64 KiB message");
     return;

@@ -187,7 +187,7 @@ std::string seconds_text(std::optional<double> s, double cap_s, Conn::Got why) {
   } else if (why == Conn::Got::closed) {
     std::snprintf(buf, sizeof buf, "connection closed, no answer");
   } else {
-    std::snprintf(buf, sizeof buf, "not answered within %g s", cap_s);
+    std::snprintf(buf, sizeof buf, "not answered within %.0f s", cap_s);
   }
   return buf;
 }
