@@ -22,19 +22,21 @@ constexpr double kOpCap = 30;       // an operation waits at most this long in a
 enum Kind { play_list, song_list, title, product_list, picture, song_request, staff_call, order_taken, upload, disconnect, kinds };
 struct KindInfo {
   const char* name;
-  int weight;  // per 1000 operations
+  int weight;   // per 1000 operations
+  bool totals;  // counted in the "not answered within" totals
 };
 const KindInfo kKinds[kinds] = {
-    {"play list", 300},
-    {"song list (20,000 songs)", 30},
-    {"title", 60},
-    {"product list", 120},
-    {"picture", 300},
-    {"song request (机名 + 点播歌名)", 40},
-    {"staff call (呼叫机名 + call)", 10},
-    {"order (+ list behind it on its connection)", 20},
-    {"upload 100 KiB (check + call)", 20},
-    {"abrupt disconnect and reconnect", 100},
+    {"play list", 300, true},
+    {"song list (20,000 songs)", 30, true},
+    {"title", 60, true},
+    {"product list", 120, true},
+    {"picture", 300, true},
+    {"song request (机名 + 点播歌名)", 40, true},
+    {"staff call (呼叫机名 + call)", 10, true},
+    // The list behind an order may wait for the order's own announcement.
+    {"order (+ list behind it on its connection)", 20, false},
+    {"upload 100 KiB (check + call)", 20, true},
+    {"abrupt disconnect and reconnect", 100, false},
 };
 
 struct Record {
@@ -215,12 +217,12 @@ void cafe_day_scenario(Hall& hall, double minutes) {
   figure(S, "day", buf);
   size_t late1 = 0, late10 = 0, counted = 0;
   for (const Record& r : day.records) {
-    if (r.kind == disconnect) continue;
+    if (!kKinds[r.kind].totals) continue;
     ++counted;
     late1 += !r.seconds || *r.seconds > 1;
     late10 += !r.seconds || *r.seconds > 10;
   }
-  figure(S, "operations answered or not (disconnects apart)", std::to_string(counted));
+  figure(S, "operations counted (orders and disconnects apart)", std::to_string(counted));
   figure(S, "not answered within 1 s", std::to_string(late1));
   figure(S, "not answered within 10 s", std::to_string(late10));
   for (int k = 0; k < kinds; ++k) {
