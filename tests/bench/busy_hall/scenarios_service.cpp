@@ -143,11 +143,12 @@ void orders_scenario(Hall&) {
     figure(S, "setup", "failed: the ten orders did not leave within 20 s");
     return;
   }
+  std::thread own_wait([&] { await(own, kOwnCap); });
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::vector<Ask> behind = b.asks("5 ms behind them: PC B ");
   ask_all(behind, kCap);
   print_asks(S, behind, kCap);
-  await(own, kOwnCap);
+  own_wait.join();
   print_asks(S, {own}, kOwnCap);
 }
 
@@ -189,16 +190,19 @@ void big_orders_scenario(Hall& hall) {
     if (a.send(own.request, t0 + 30 - now_s())) await(own, own_cap);
   });
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  // B orders one line and asks the list behind it: answered once its order is taken.
-  Ask b_order{"1 s later: PC B's one-line order taken (its list behind it)", &b,
-              order("12", bench::product_name(2)) , gbk("列表"), true};
-  b_order.sent_at = now_s();
-  if (b.send(b_order.request)) {
-    b_order.request = gbk("商品列表");
-    if (b.send(b_order.request)) await(b_order, kCap - 1);
-  }
-  std::vector<Ask> other{{"1 s later: PC C's product list", &c, gbk("商品列表"), gbk("列表"), true}};
-  ask_all(other, 20);
+  // B orders one line and asks the list behind it: answered once its order is
+  // taken. C asks the product list at the same moment.
+  Ask b_order{"1 s later: PC B's one-line order taken (its list behind it)", &b, gbk("商品列表"),
+              gbk("列表"), true};
+  Ask c_list{"1 s later: PC C's product list", &c, gbk("商品列表"), gbk("列表"), true};
+  c_list.sent_at = b_order.sent_at = now_s();
+  std::thread c_wait([&] {
+    if (c.send(c_list.request)) await(c_list, 20);
+    else c_list.got = Conn::Got::closed;
+  });
+  if (b.send(order("12", bench::product_name(2))) && b.send(b_order.request)) await(b_order, kCap - 1);
+  else b_order.got = Conn::Got::closed;
+  c_wait.join();
   sender.join();
   done = true;
   sampler.join();
@@ -207,7 +211,7 @@ void big_orders_scenario(Hall& hall) {
   std::snprintf(buf, sizeof buf, "%d of %d (%zu bytes, %d lines each)", sent, kOrders, big.size(), kLines);
   figure(S, "orders sent whole within 30 s", buf);
   print_asks(S, {b_order}, kCap - 1);
-  print_asks(S, other, 20);
+  print_asks(S, {c_list}, 20);
   if (own.sent_at > 0) print_asks(S, {own}, own_cap);
   else figure(S, own.what, "not sent: the server stopped reading");
   figure(S, "hallserver RSS before", std::to_string(rss_before) + " KiB");
