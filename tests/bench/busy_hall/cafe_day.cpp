@@ -58,6 +58,17 @@ class Pc {
  public:
   Pc(int pc, Day& day) : pc_(pc), name_(std::to_string(pc)), day_(day), rng_(unsigned(pc)) {}
 
+  // Every picture and both lists once, so that the day's RSS figures tell
+  // growth from the caches of what a café browses filling up.
+  void warm_up() {
+    connect();
+    const double deadline = now_s() + 120;
+    for (int i = 0; i < kProducts; ++i) ask(shop_, gbk("图片") + bench::product_name(i), "", true, deadline);
+    ask(shop_, gbk("商品列表"), gbk("列表"), true, deadline);
+    ask(songdesk_, gbk("歌曲列表"), gbk("歌曲列表"), false, deadline);
+    drop_all();
+  }
+
   void run() {
     connect();
     std::exponential_distribution<double> think(1 / kThinkMeanS);
@@ -200,6 +211,11 @@ void cafe_day_scenario(Hall& hall, double minutes) {
   const char* S = "cafeday";
   Day day;
   std::vector<std::pair<double, long>> rss;  // (seconds from start, KiB)
+  {
+    Day warm;
+    Pc(kPcs + 1, warm).warm_up();
+  }
+  figure(S, "before the day", "every picture and both lists asked once (caches warm)");
   double t0 = now_s(), length = minutes * 60;
   std::vector<std::thread> pcs;
   for (int pc = 1; pc <= kPcs; ++pc) pcs.emplace_back([&day, pc] { Pc(pc, day).run(); });

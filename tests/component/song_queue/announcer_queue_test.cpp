@@ -175,5 +175,24 @@ TEST_F(AnnouncerQueue, APcHasOneAnnouncementOfEachKindWaiting) {
   EXPECT_EQ(heard(false), "volume 13107\nclip 工作人员请注意\nclip 8\nclip 购买商品\nvolume 32767\n");
 }
 
+// An idle song due while the hall speaks starts once the announcement is over.
+TEST_F(AnnouncerQueue, AnIdleSongDueDuringAStaffCallStartsAfterIt) {
+  add_song("idle1", 60000);
+  start_console("2", "1", "2");  // idle play from the library after 2 s
+  auto bell = pc("127.0.0.2");
+  audio->timeline().restart();
+  call(*bell, "pc7", "呼叫网管");
+  clock->advance(3000);  // the idle delay has passed; the call still sounds
+  EXPECT_EQ(song().media_state(), kMediaClosed);
+  EXPECT_EQ(heard(),
+            "t=0 volume 13107\n"
+            "t=0 clip 工作人员请注意\n"
+            "t=1500 clip 7\n"
+            "t=1900 clip 需要网管帮助\n"
+            "t=3900 volume 32767\n"
+            "t=3900 song open idle1\n"
+            "t=3900 song play 0\n");
+}
+
 }  // namespace
 }  // namespace hall::testing
