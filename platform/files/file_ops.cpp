@@ -99,9 +99,11 @@ bool file_copy(const Text& from, const Text& to) {
   return !ec;
 }
 
-FileRead file_read(const Text& path, Bytes* content) {
+FileRead file_read(const Text& path, Bytes* content) { return file_read_native(native_path(path), content); }
+
+FileRead file_read_native(const std::string& native, Bytes* content) {
   content->clear();
-  int fd = ::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? FileRead::missing : FileRead::failed;
   char buf[65536];
   for (;;) {

@@ -61,6 +61,8 @@ Bytes file_read_all(const Text& path, bool* ok = nullptr);
 // rewrites a file from its old content must stop on the latter.
 enum class FileRead { read, missing, failed };
 FileRead file_read(const Text& path, Bytes* content);
+// The same for a path already on disk (as native_path gives it).
+FileRead file_read_native(const std::string& native, Bytes* content);
 // Creates or replaces atomically: a temp file in the same folder renamed over.
 bool file_write_all(const Text& path, const Bytes& data);
 // Removes the temp files that file_write_all leaves when the process dies

@@ -94,10 +94,14 @@ Text program_dir() {
     std::lock_guard<std::mutex> l(dir_mu());
     if (!program_dir_override().empty()) return program_dir_override();
   }
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return Text::from_utf8(fs::current_path(ec).string());
-  return text_from_native(exe.parent_path().string());
+  // The program's own file does not move while it runs: looked up once.
+  static const Text exe_dir = [] {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return Text::from_utf8(fs::current_path(ec).string());
+    return text_from_native(exe.parent_path().string());
+  }();
+  return exe_dir;
 }
 
 void set_program_dir(const Text& dir) {
