@@ -89,6 +89,11 @@ std::string resolve(const Text& path, bool look_up_last) {
 
 }  // namespace
 
+std::string native_path_in(const std::string& native_folder, const Text& name) {
+  fs::path folder(native_folder.empty() ? std::string(".") : native_folder);
+  return (fs::path(native_folder) / any_case_entry(folder, name.to_utf8())).string();
+}
+
 Text program_dir() {
   {
     std::lock_guard<std::mutex> l(dir_mu());

@@ -52,9 +52,10 @@ void scan_library_into(const WindowRef& w, const Text& folder) {
       if (job == latest_scan) w->list(kLibraryList).append_rows(std::move(slice));
     });
   });
+  const std::string native_folder = native_path(folder);
   for (Text f = file_find(folder + "*.mp3"_gbk); !f.empty(); f = file_find_next()) {
     if (job != latest_scan) break;
-    std::optional<Id3v1Tag> tag = read_id3v1_tag(folder + f);
+    std::optional<Id3v1Tag> tag = read_id3v1_tag_native(native_path_in(native_folder, f));
     rows.add({song_name_of(f), tag ? tag->artist : Text()});
   }
   file_find_end();
