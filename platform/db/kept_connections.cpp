@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <array>
-
+#include <condition_variable>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/db/sqlcipher.h"
@@ -36,10 +38,15 @@ struct Kept {
   Identity id;
 };
 
-std::mutex kept_mutex;
-std::vector<Kept> kept;  // oldest first
+// Never destroyed: a key derived ahead on a thread of its own may still be
+// finishing when the process exits.
+std::mutex& kept_mutex = *new std::mutex;
+std::condition_variable& derived = *new std::condition_variable;
+std::vector<Kept>& kept = *new std::vector<Kept>;  // oldest first
 // Connections handed out, with the file they were opened on.
-std::vector<std::pair<sqlite3*, Identity>> lent;
+std::vector<std::pair<sqlite3*, Identity>>& lent = *new std::vector<std::pair<sqlite3*, Identity>>;
+// Paths whose key is being derived ahead, with how many derivations.
+std::map<std::string, int>& deriving = *new std::map<std::string, int>;
 
 // Takes `db` off the lent list; false when it was not lent out by us.
 bool take_off_lent(sqlite3* db, Identity& id) {
@@ -69,6 +76,11 @@ bool identify(const std::string& path, Identity& id) {
 }  // namespace
 
 sqlite3* take_connection(const std::string& path, std::string_view password) {
+  {
+    // A key being derived ahead is waited for rather than derived twice.
+    std::unique_lock<std::mutex> lock(kept_mutex);
+    derived.wait(lock, [&] { return deriving.count(path) == 0; });
+  }
   Identity id;
   bool usable = identify(path, id);
   std::vector<sqlite3*> stale;
@@ -135,6 +147,39 @@ void give_back_connection(sqlite3* db, const std::string& path, std::string_view
     }
   }
   for (sqlite3* c : closing) sqlite3_close(c);
+}
+
+void derive_key_ahead(const std::string& path, const std::string& password) {
+  {
+    std::lock_guard<std::mutex> lock(kept_mutex);
+    ++deriving[path];
+  }
+  std::thread([path, password] {
+    Identity id;
+    sqlite3* db = identify(path, id) ? open_keyed(path, password) : nullptr;
+    // The first read derives the key; a wrong one fails here (SQLITE_NOTADB).
+    if (db != nullptr && !exec(db, "SELECT count(*) FROM sqlite_master")) {
+      sqlite3_close(db);
+      db = nullptr;
+    }
+    Identity now;
+    if (db != nullptr && (!identify(path, now) || !(now == id))) {
+      sqlite3_close(db);
+      db = nullptr;
+    }
+    std::lock_guard<std::mutex> lock(kept_mutex);
+    if (db != nullptr) {
+      size_t same = 0;
+      for (const Kept& k : kept) same += k.path == path ? 1 : 0;
+      if (same < kKeptPerFile && kept.size() < kKeptInAll) {
+        kept.push_back({db, path, password, id});
+      } else {
+        sqlite3_close(db);
+      }
+    }
+    if (--deriving[path] == 0) deriving.erase(path);
+    derived.notify_all();
+  }).detach();
 }
 
 void drop_connection(sqlite3* db) {

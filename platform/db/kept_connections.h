@@ -23,6 +23,12 @@ sqlite3* take_connection(const std::string& path, std::string_view password);
 // closed instead.
 void give_back_connection(sqlite3* db, const std::string& path, std::string_view password);
 
+// Opens `path` keyed with `password` on a thread of its own and keeps the
+// connection, so that the first take_connection of it derives no key (one
+// made meanwhile waits for this one). Returns at once. A file that does not
+// open with the password is not kept.
+void derive_key_ahead(const std::string& path, const std::string& password);
+
 // Closes a connection from take_connection that is not to be kept.
 void drop_connection(sqlite3* db);
 

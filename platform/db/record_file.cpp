@@ -250,6 +250,21 @@ bool RecordFile::find(const std::function<bool(RecordFile&)>& holds) {
   return false;
 }
 
+std::vector<std::vector<Text>> RecordFile::records() {
+  std::vector<std::vector<Text>> out;
+  if (db_ == nullptr) return out;
+  std::string names;
+  for (size_t i = 0; i < columns_.size(); ++i) names += (i > 0 ? ", " : "") + quote_identifier(columns_[i]);
+  Statement s(db_, "SELECT " + names + " FROM " + kTable + " ORDER BY rowid");
+  while (s.step() == SQLITE_ROW) {
+    std::vector<Text> fields;
+    fields.reserve(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) fields.push_back(value_text(s.get(), int(i)));
+    out.push_back(std::move(fields));
+  }
+  return out;
+}
+
 bool RecordFile::find_equal(const Text& field, const Text& value) {
   if (db_ == nullptr || !current_) return false;
   int col = db_detail::column_index(columns_, field.to_utf8());

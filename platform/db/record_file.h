@@ -78,6 +78,10 @@ class RecordFile {
   // The same for "`field` reads as `value`", in one pass over the file.
   bool find_equal(const Text& field, const Text& value);
 
+  // Every record from the first on, each its fields in order, read as
+  // read_field reads them, in one pass; the current record stays.
+  std::vector<std::vector<Text>> records();
+
  private:
   bool write_row(const std::string& sql, const std::vector<Text>& values, bool with_rowid);
   // Statements this file runs again and again, prepared once while open.
@@ -112,6 +116,19 @@ bool db_rekey_copy(const std::string& path, const Text& old_password, const std:
 // How many keyed opens (each a key derivation of tens of milliseconds) this
 // process has made; opens served by a kept connection are not counted.
 uint64_t db_keyed_opens();
+
+// Opens these record files with `password` ahead of their use, one thread
+// each, and returns at once: the key derivation of each (tens of
+// milliseconds) is then done when the program first opens the file, which
+// waits for a derivation still running instead of making its own.
+void db_derive_keys_ahead(const std::vector<std::string>& paths, const Text& password);
+
+// Bytes that differ whenever the record file at `path` has been replaced
+// or a change to it has been committed, by any connection or process: the
+// file's device, inode and size and the start of its first page, which
+// every commit writes anew (its change counter, and under the key a fresh
+// encryption). Empty when the file cannot be read.
+std::string db_change_stamp(const std::string& path);
 
 // The record-file operations under the names the program uses.
 inline RecordFile db_open(const std::string& path, const Text& password) {

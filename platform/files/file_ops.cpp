@@ -99,9 +99,29 @@ bool file_copy(const Text& from, const Text& to) {
   return !ec;
 }
 
-FileRead file_read(const Text& path, Bytes* content) {
+FileRead file_read(const Text& path, Bytes* content) { return file_read_native(native_path(path), content); }
+
+bool file_read_tail_native(const std::string& native, size_t count, Bytes* tail) {
+  tail->clear();
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    off_t size = st.st_size;
+    size_t n = size < off_t(count) ? size_t(size) : count;
+    tail->resize(n);
+    ssize_t got = n == 0 ? 0 : ::pread(fd, tail->data(), n, size - off_t(n));
+    ok = got == ssize_t(n);
+  }
+  ::close(fd);
+  if (!ok) tail->clear();
+  return ok;
+}
+
+FileRead file_read_native(const std::string& native, Bytes* content) {
   content->clear();
-  int fd = ::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? FileRead::missing : FileRead::failed;
   char buf[65536];
   for (;;) {

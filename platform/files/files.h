@@ -29,6 +29,10 @@ Text special_folder_temp();
 // component (exact, then its GBK spelling, then any case). Missing
 // components are kept as written, in UTF-8.
 std::string native_path(const Text& path);
+// The path on disk of `name` (a bare name) inside a folder already on
+// disk, looked up as native_path looks up a name: a scan of many files
+// resolves their folder once.
+std::string native_path_in(const std::string& native_folder, const Text& name);
 // The same, but the last name is kept as written (in UTF-8) even when a
 // file of another spelling or letter case exists.
 std::string native_path_as_written(const Text& path);
@@ -64,6 +68,11 @@ Bytes file_read_all(const Text& path, bool* ok = nullptr);
 // rewrites a file from its old content must stop on the latter.
 enum class FileRead { read, missing, failed };
 FileRead file_read(const Text& path, Bytes* content);
+// The same for a path already on disk (as native_path gives it).
+FileRead file_read_native(const std::string& native, Bytes* content);
+// The last `count` bytes of the file at a path on disk (all of a shorter
+// file); false when it cannot be read.
+bool file_read_tail_native(const std::string& native, size_t count, Bytes* tail);
 // Creates or replaces atomically: a temp file in the same folder renamed over.
 // A link is kept: the file it points at is replaced, in that file's folder.
 bool file_write_all(const Text& path, const Bytes& data);

@@ -89,15 +89,24 @@ std::string resolve(const Text& path, bool look_up_last) {
 
 }  // namespace
 
+std::string native_path_in(const std::string& native_folder, const Text& name) {
+  fs::path folder(native_folder.empty() ? std::string(".") : native_folder);
+  return (fs::path(native_folder) / any_case_entry(folder, name.to_utf8())).string();
+}
+
 Text program_dir() {
   {
     std::lock_guard<std::mutex> l(dir_mu());
     if (!program_dir_override().empty()) return program_dir_override();
   }
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return Text::from_utf8(fs::current_path(ec).string());
-  return text_from_native(exe.parent_path().string());
+  // The program's own file does not move while it runs: looked up once.
+  static const Text exe_dir = [] {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return Text::from_utf8(fs::current_path(ec).string());
+    return text_from_native(exe.parent_path().string());
+  }();
+  return exe_dir;
 }
 
 void set_program_dir(const Text& dir) {

@@ -9,11 +9,36 @@
 namespace hall {
 namespace {
 
+// A conversion descriptor per thread and direction, opened once: opening
+// one costs more than most conversions.
+class Converter {
+ public:
+  Converter(const char* from, const char* to) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    return cd_;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+bool all_ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 // One conversion with iconv; a byte the source encoding does not accept is
-// replaced by '?' so that bad input never stops a conversion.
-std::string convert(std::string_view in, const char* from, const char* to) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+// replaced by '?' so that bad input never stops a conversion. ASCII is the
+// same in GB18030 and UTF-8.
+std::string convert(std::string_view in, Converter& converter) {
+  if (all_ascii(in) || !converter.ok()) return std::string(in);
+  iconv_t cd = converter.get();
   std::string out;
   out.resize(in.size() * 4 + 8);
   char* src = const_cast<char*>(in.data());
@@ -34,7 +59,6 @@ std::string convert(std::string_view in, const char* from, const char* to) {
       --src_left;
     }
   }
-  iconv_close(cd);
   out.resize(done);
   return out;
 }
@@ -63,8 +87,14 @@ bool is_valid_utf8(std::string_view s) {
   return true;
 }
 
-std::string gbk_to_utf8(std::string_view gbk) { return convert(gbk, "GB18030", "UTF-8"); }
-std::string utf8_to_gbk(std::string_view utf8) { return convert(utf8, "UTF-8", "GB18030"); }
+std::string gbk_to_utf8(std::string_view gbk) {
+  thread_local Converter c("GB18030", "UTF-8");
+  return convert(gbk, c);
+}
+std::string utf8_to_gbk(std::string_view utf8) {
+  thread_local Converter c("UTF-8", "GB18030");
+  return convert(utf8, c);
+}
 
 Text Text::from_utf8(std::string_view utf8) { return from_gbk(utf8_to_gbk(utf8)); }
 std::string Text::to_utf8() const { return gbk_to_utf8(bytes_); }

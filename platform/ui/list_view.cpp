@@ -1,69 +1,54 @@
 #include "platform/ui/list_view.h"
 
-#include <QEvent>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <algorithm>
 
+#include "platform/ui/list_model.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/qt_text.h"
 
 namespace hall::ui {
 namespace {
 
-constexpr int kBytesRole = Qt::UserRole + 1;  // the cell's exact GBK bytes
-
-QTreeWidget* tree_of(QWidget* w) { return static_cast<QTreeWidget*>(w); }
-
-void put_cell(QTreeWidgetItem* item, int column, const Text& t) {
-  item->setText(column, qs(t));
-  item->setData(column, kBytesRole, qbytes(t));
-}
-
-Text get_cell(const QTreeWidgetItem* item, int column) {
-  QVariant v = item->data(column, kBytesRole);
-  if (v.isValid()) return from_qbytes(v.toByteArray());
-  return tx(item->text(column));
-}
-
-// The picture set lives on the widget so that it goes with it.
-QList<QIcon> images_of(QTreeWidget* t) { return t->property("hall_images").value<QList<QIcon>>(); }
-void keep_images(QTreeWidget* t, const QList<QIcon>& icons) {
-  t->setProperty("hall_images", QVariant::fromValue(icons));
-}
-
-void put_image(QTreeWidget* t, QTreeWidgetItem* item, int image) {
-  QList<QIcon> icons = images_of(t);
-  item->setIcon(0, image >= 0 && image < icons.size() ? icons[image] : QIcon());
-}
-
+// The picture set lives on the model, so that it goes with the widget.
 // Mouse events of the rows are raised after the view has handled them, so
 // the handler sees the selection the click made.
-class Tree : public QTreeWidget {
+class Tree : public QTreeView {
  public:
-  Tree(ListView* list, QWidget* parent) : QTreeWidget(parent), list_(list) {}
+  Tree(ListView* list, QWidget* parent) : QTreeView(parent), list_(list), model_(new ListModel(this)) {
+    setModel(model_);
+  }
+  ListModel* rows() const { return model_; }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override {
-    QTreeWidget::mouseReleaseEvent(e);
+    QTreeView::mouseReleaseEvent(e);
     if (e->button() == Qt::LeftButton) fire(list_->on_left_button_up);
     if (e->button() == Qt::RightButton) fire(list_->on_right_click);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
-    QTreeWidget::mouseDoubleClickEvent(e);
+    QTreeView::mouseDoubleClickEvent(e);
     if (e->button() == Qt::LeftButton) fire(list_->on_double_click);
   }
 
  private:
   ListView* list_;
+  ListModel* model_;
 };
+
+Tree* tree_of(QWidget* w) { return static_cast<Tree*>(w); }
+ListModel* rows_of(QWidget* w) { return tree_of(w)->rows(); }
 
 }  // namespace
 
 QWidget* ListView::make_widget(const ControlSpec& spec, QWidget* parent) {
   auto* t = new Tree(this, parent);
   t->setRootIsDecorated(false);
+  t->setItemsExpandable(false);
   t->setUniformRowHeights(true);
   t->setAllColumnsShowFocus(true);
   t->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -73,55 +58,39 @@ QWidget* ListView::make_widget(const ControlSpec& spec, QWidget* parent) {
   if (!spec.pictures.empty()) {
     QList<QIcon> icons;
     for (const std::string& name : spec.pictures) icons << picture_icon(name);
-    keep_images(t, icons);
+    t->rows()->set_icons(icons);
   }
   if ((spec.flags & kNamesOnly) || spec.columns.empty()) {
-    t->setColumnCount(1);
+    t->rows()->set_headers({}, 1);
     t->setHeaderHidden(true);
     t->header()->setStretchLastSection(true);
   } else {
-    t->setColumnCount(int(spec.columns.size()));
     QStringList titles;
     for (const Column& c : spec.columns) titles << qs(c.title);
-    t->setHeaderLabels(titles);
+    t->rows()->set_headers(titles, int(spec.columns.size()));
     for (size_t i = 0; i < spec.columns.size(); ++i) t->setColumnWidth(int(i), spec.columns[i].width);
     t->header()->setStretchLastSection(false);
   }
-  QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [this] {
+  QObject::connect(t->selectionModel(), &QItemSelectionModel::selectionChanged, t, [this] {
     if (code_change_ == 0) fire(on_row_selected);
   });
   return t;
 }
 
 int ListView::row_count() const {
-  return read<int>([this] { return tree_of(qt_widget())->topLevelItemCount(); });
+  return read<int>([this] { return rows_of(qt_widget())->count(); });
 }
 
 Text ListView::cell(int row, int column) const {
-  return read<Text>([this, row, column] {
-    QTreeWidgetItem* item = tree_of(qt_widget())->topLevelItem(row);
-    return item != nullptr && column >= 0 ? get_cell(item, column) : Text();
-  });
+  return read<Text>([this, row, column] { return rows_of(qt_widget())->cell(row, column); });
 }
 
 void ListView::set_cell(int row, int column, const Text& t) {
   write([this, row, column, t] {
-    QTreeWidgetItem* item = tree_of(qt_widget())->topLevelItem(row);
-    if (item == nullptr || column < 0) return;
     ++code_change_;
-    put_cell(item, column, t);
+    rows_of(qt_widget())->set_cell(row, column, t);
     --code_change_;
   });
-}
-
-static int insert_now(QTreeWidget* t, int index, const Text& title, int image) {
-  int n = t->topLevelItemCount();
-  if (index < 0 || index > n) index = n;
-  auto* item = new QTreeWidgetItem();
-  put_cell(item, 0, title);
-  put_image(t, item, image);
-  t->insertTopLevelItem(index, item);
-  return index;
 }
 
 int ListView::insert_row(int index, const Text& title, int image) {
@@ -129,7 +98,7 @@ int ListView::insert_row(int index, const Text& title, int image) {
   run_read([&] {
     if (qt_widget() == nullptr) return;
     ++code_change_;
-    result = insert_now(tree_of(qt_widget()), index, title, image);
+    result = rows_of(qt_widget())->insert(index, {{title}, image});
     --code_change_;
   });
   return result;
@@ -138,42 +107,30 @@ int ListView::insert_row(int index, const Text& title, int image) {
 void ListView::append_row(const Text& title, int image) {
   write([this, title, image] {
     ++code_change_;
-    insert_now(tree_of(qt_widget()), -1, title, image);
+    rows_of(qt_widget())->insert(-1, {{title}, image});
     --code_change_;
   });
 }
 
 void ListView::append_rows(std::vector<std::vector<Text>> rows, int image) {
-  write([this, rows = std::move(rows), image] {
-    QTreeWidget* t = tree_of(qt_widget());
-    QList<QTreeWidgetItem*> items;
-    items.reserve(qsizetype(rows.size()));
-    for (const std::vector<Text>& cells : rows) {
-      auto* item = new QTreeWidgetItem();
-      for (size_t c = 0; c < cells.size(); ++c) put_cell(item, int(c), cells[c]);
-      put_image(t, item, image);
-      items.append(item);
-    }
+  std::vector<ListModel::Row> made;
+  made.reserve(rows.size());
+  for (std::vector<Text>& cells : rows) made.push_back({std::move(cells), image});
+  write([this, made = std::move(made)]() mutable {
     ++code_change_;
-    t->addTopLevelItems(items);
+    rows_of(qt_widget())->append(std::move(made));
     --code_change_;
   });
 }
 
 std::vector<Text> ListView::column_cells(int column) const {
-  return read<std::vector<Text>>([this, column] {
-    QTreeWidget* t = tree_of(qt_widget());
-    std::vector<Text> out;
-    out.reserve(size_t(t->topLevelItemCount()));
-    for (int i = 0, n = t->topLevelItemCount(); i < n; ++i) out.push_back(get_cell(t->topLevelItem(i), column));
-    return out;
-  });
+  return read<std::vector<Text>>([this, column] { return rows_of(qt_widget())->column(column); });
 }
 
 void ListView::delete_row(int row) {
   write([this, row] {
     ++code_change_;
-    delete tree_of(qt_widget())->takeTopLevelItem(row);
+    rows_of(qt_widget())->remove(row);
     --code_change_;
   });
 }
@@ -181,69 +138,58 @@ void ListView::delete_row(int row) {
 void ListView::clear() {
   write([this] {
     ++code_change_;
-    tree_of(qt_widget())->clear();
+    rows_of(qt_widget())->clear();
     --code_change_;
   });
 }
 
 int ListView::find_row(const Text& t, int column, int from) const {
-  return read<int>([&]() -> int {
-    QTreeWidget* tw = tree_of(qt_widget());
-    for (int i = std::max(0, from); i < tw->topLevelItemCount(); ++i) {
-      if (get_cell(tw->topLevelItem(i), column) == t) return i;
-    }
-    return -1;
-  });
+  return read<int>([&] { return rows_of(qt_widget())->find(t, column, from); });
 }
 
 std::vector<int> ListView::selected_rows() const {
   return read<std::vector<int>>([this] {
-    QTreeWidget* tw = tree_of(qt_widget());
     std::vector<int> rows;
-    for (int i = 0; i < tw->topLevelItemCount(); ++i) {
-      if (tw->topLevelItem(i)->isSelected()) rows.push_back(i);
-    }
+    for (const QModelIndex& i : tree_of(qt_widget())->selectionModel()->selectedRows()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
     return rows;
   });
 }
 
 int ListView::selected_row() const {
   return read<int>([this]() -> int {
-    QTreeWidget* tw = tree_of(qt_widget());
-    QTreeWidgetItem* cur = tw->currentItem();
-    if (cur != nullptr && cur->isSelected()) return tw->indexOfTopLevelItem(cur);
-    for (int i = 0; i < tw->topLevelItemCount(); ++i) {
-      if (tw->topLevelItem(i)->isSelected()) return i;
-    }
-    return -1;
-  }) ;
+    QItemSelectionModel* sel = tree_of(qt_widget())->selectionModel();
+    QModelIndex cur = sel->currentIndex();
+    if (cur.isValid() && sel->isRowSelected(cur.row(), {})) return cur.row();
+    int first = -1;
+    for (const QModelIndex& i : sel->selectedRows())
+      if (first < 0 || i.row() < first) first = i.row();
+    return first;
+  });
 }
 
 void ListView::select_row(int row) {
   write([this, row] {
-    QTreeWidget* tw = tree_of(qt_widget());
+    Tree* t = tree_of(qt_widget());
     ++code_change_;
-    tw->clearSelection();
-    if (QTreeWidgetItem* item = tw->topLevelItem(row)) {
-      tw->setCurrentItem(item);
-      item->setSelected(true);
+    t->selectionModel()->clearSelection();
+    if (row >= 0 && row < t->rows()->count()) {
+      QModelIndex i = t->rows()->index(row, 0);
+      t->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     --code_change_;
   });
 }
 
 void ListView::set_row_image(int row, int image) {
-  write([this, row, image] {
-    QTreeWidget* tw = tree_of(qt_widget());
-    if (QTreeWidgetItem* item = tw->topLevelItem(row)) put_image(tw, item, image);
-  });
+  write([this, row, image] { rows_of(qt_widget())->set_image(row, image); });
 }
 
 void ListView::set_images(std::vector<Bytes> pictures) {
   write([this, pictures] {
     QList<QIcon> icons;
     for (const Bytes& b : pictures) icons << icon_from_bytes(b);
-    keep_images(tree_of(qt_widget()), icons);
+    rows_of(qt_widget())->set_icons(icons);
   });
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/events/program_life.h"
 #include "server/core/hall_server.h"
+#include "server/core/record_files.h"
+#include "server/songs/song_service.h"
 
 namespace hall {
 
@@ -15,6 +17,10 @@ void free_globals_at_exit(HallServer& s) {
 }
 
 int program_entry(int argc, char** argv) {
+  // The record files' keys are derived and the song folder is read while
+  // the window is being made, not once the service port is open.
+  derive_record_keys_ahead();
+  read_song_catalogue_ahead();
   QApplication app(argc, argv);
   // The console lives on in the tray: a message box closed while it is
   // hidden there is no last window that ends the program.

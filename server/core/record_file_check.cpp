@@ -10,8 +10,7 @@ namespace hall {
 
 void report_record_files_that_do_not_open() {
   Text named;
-  for (const char* name : {"sg.edb", "edb.edb", "Music.edb", "out.edb", "ouot.edb", "sp.edb", "xs.edb"}) {
-    Text file = Text::from_gbk(name);
+  for (const Text& file : record_file_names()) {
     // A missing file is no password problem: every use of it fails alike.
     if (!file_exists(program_dir() + "\\edb\\"_gbk + file)) continue;
     if (open_record_file(file).is_open()) continue;

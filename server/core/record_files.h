@@ -8,6 +8,14 @@
 
 namespace hall {
 
+// The seven record files of edb\.
+const std::vector<Text>& record_file_names();
+
+// Starts deriving the keys of the record files that exist, on threads of
+// their own, so that start-up's loading steps find them open (each
+// derivation is tens of milliseconds of CPU).
+void derive_record_keys_ahead();
+
 // "out.edb" -> program folder + "\edb\out.edb", opened with the password.
 RecordFile open_record_file(const Text& file_name);
 Text database_password();

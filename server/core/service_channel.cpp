@@ -1,5 +1,7 @@
 #include "server/core/service_channel.h"
 
+#include <vector>
+
 #include "platform/files/files.h"
 #include "platform/ini/ini.h"
 #include "server/core/hall_server.h"
@@ -43,6 +45,16 @@ const ServiceRequest kRequests[] = {
     {"是否存在", 8, [](HallServer& s, const Text& p) { check_upload_name(s, p); }},
 };
 
+// The tags in GBK, converted once.
+const std::vector<Text>& request_tags() {
+  static const std::vector<Text> tags = [] {
+    std::vector<Text> t;
+    for (const ServiceRequest& r : kRequests) t.push_back(Text::from_utf8(r.tag));
+    return t;
+  }();
+  return tags;
+}
+
 }  // namespace
 
 void reply_on_service(HallServer& s, const Text& tag, const Bytes& payload) {
@@ -51,10 +63,10 @@ void reply_on_service(HallServer& s, const Text& tag, const Bytes& payload) {
 
 void handle_service_request(HallServer& s) {
   const Bytes& arrival = tcp_server_data(s.service_server);
-  for (const ServiceRequest& r : kRequests) {
-    Text tag = Text::from_utf8(r.tag);
-    if (!match_tag(arrival, tag, r.width)) continue;
-    r.handle(s, message_text_payload(arrival, tag));
+  const std::vector<Text>& tags = request_tags();
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (!match_tag(arrival, tags[i], kRequests[i].width)) continue;
+    kRequests[i].handle(s, message_text_payload(arrival, tags[i]));
     return;
   }
   // Anything else: no answer, nothing changes.

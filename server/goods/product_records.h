@@ -1,6 +1,8 @@
 #pragma once
 // sp.edb, the product catalogue: one record per product, looked up by name.
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/record_file.h"
@@ -20,11 +22,35 @@ RecordFile open_product_file();
 ProductRecord read_product(RecordFile& f);  // the current record
 // Every record in file order.
 std::vector<ProductRecord> read_all_products();
-// The first record in file order whose 名称 equals `name` byte for byte.
-std::optional<ProductRecord> find_product(const Text& name);
 // Moves `f` to that record; false (at the end) when none has the name.
 bool seek_product(RecordFile& f, const Text& name);
 // program folder + "\pic\" + 图片.
 Text product_picture_path(const Text& picture);
+
+// The shop's lookups, for requests that come again and again: sp.edb is
+// read whole once and again only when it has changed (db_change_stamp),
+// and the file a picture name finds in pic\ is looked up again only when
+// the folder's entries have changed.
+class ProductLookup {
+ public:
+  // The first record in file order whose 名称 equals `name` byte for
+  // byte; nullptr when none has it (valid until the next call).
+  const ProductRecord* find(const Text& name);
+  // The file on disk that product_picture_path(picture) names.
+  std::string picture_path(const Text& picture);
+
+ private:
+  void refresh();
+
+  Text path_;           // sp.edb as the program names it
+  std::string native_;  // and as found on disk
+  std::string stamp_;   // of the file products_ was read from
+  std::vector<ProductRecord> products_;
+  std::unordered_map<std::string, size_t> first_of_name_;
+  Text pic_folder_;
+  std::string pic_native_;
+  std::string pic_stamp_;
+  std::unordered_map<std::string, std::string> pictures_;  // 图片 -> file on disk
+};
 
 }  // namespace hall

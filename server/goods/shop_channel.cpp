@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/files/file_stamp.h"
 #include "platform/files/files.h"
 #include "platform/net/compression.h"
 #include "platform/text/text_ops.h"
@@ -20,10 +21,16 @@ namespace hall {
 namespace {
 
 // Pictures and the list are converted and compressed once per content, not
-// once per request; the memo holds a few catalogues' worth of pictures.
+// once per request; the memo holds the pictures of over two thousand products
+// (a 50 KB photo gives a reply of about as much).
 ReplyMemo& shop_replies() {
-  static ReplyMemo memo(64u << 20);
+  static ReplyMemo memo(128u << 20);
   return memo;
+}
+
+ProductLookup& shop_products() {
+  static ProductLookup lookup;
+  return lookup;
 }
 
 void send_packed(HallServer& s, const Bytes& packed) {
@@ -35,22 +42,34 @@ void send_product_list(HallServer& s) {
   send_packed(s, shop_replies().reply("list", list, [&] { return data_compress(list); }));
 }
 
+Bytes packed_picture(const Bytes& picture) {
+  Bytes jpeg = ui::image_to_jpeg(picture);
+  return data_compress(jpeg.empty() ? make_message("无找"_gbk) : make_message("图片"_gbk, jpeg));
+}
+
 // A name no record has gets no answer; a record without a usable picture
 // gets "无找". The conversion is done in memory: no shared temp file that
 // another program could swap, and never a stale picture of an earlier call.
+// A converted picture is sent again while the file's stamp stays the same
+// (a stamp only stands for the content once the change is a while old).
 void answer_picture_request(HallServer& s, const Bytes& arrival) {
   Text name = message_text_payload(arrival, "图片"_gbk);
-  std::optional<ProductRecord> product = find_product(name);
-  if (!product) return;
-  Text path = product_picture_path(product->picture);
-  bool readable = false;
+  const ProductRecord* product = shop_products().find(name);
+  if (product == nullptr) return;
+  if (product->picture.empty()) return send_shop_reply(s, make_message("无找"_gbk));
+  std::string path = shop_products().picture_path(product->picture);
+  FileStamp stamp;
+  if (!file_stamp(path, &stamp) || stamp.is_folder) return send_shop_reply(s, make_message("无找"_gbk));
+  std::string key = "pic:" + path;
+  if (stamp.settled) {
+    if (const Bytes* kept = shop_replies().find(key, stamp.bytes)) return send_packed(s, *kept);
+  }
   Bytes picture;
-  if (!product->picture.empty()) picture = file_read_all(path, &readable);
-  if (!readable) return send_shop_reply(s, make_message("无找"_gbk));
-  send_packed(s, shop_replies().reply("pic:" + path.gbk(), picture, [&] {
-    Bytes jpeg = ui::image_to_jpeg(picture);
-    return data_compress(jpeg.empty() ? make_message("无找"_gbk) : make_message("图片"_gbk, jpeg));
-  }));
+  if (file_read_native(path, &picture) != FileRead::read)
+    return send_shop_reply(s, make_message("无找"_gbk));
+  Bytes packed = packed_picture(picture);
+  if (stamp.settled) shop_replies().keep(key, stamp.bytes, packed);
+  send_packed(s, packed);
 }
 
 // "购买√m√p√q√m√p√q...": the first 6 bytes (tag and the first "√") are

@@ -1,5 +1,11 @@
 // The song catalogue: data.dat and 编辑框1 from the song folder, and the
 // announcement-file combos of the prompt page.
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/files/file_stamp.h"
 #include "platform/files/files.h"
 #include "platform/text/text_ops.h"
 #include "server/core/hall_server.h"
@@ -54,19 +60,94 @@ Text song_names_of_catalogue(const Text& file_list) {
   return names;
 }
 
+namespace {
+
+// The catalogue as read from a folder: the file list (data.dat) and the
+// song names (编辑框1).
+struct CatalogueRead {
+  Text folder;
+  std::string stamp;  // of the folder, taken before it was read
+  Text file_list;
+  Text names;
+};
+
+CatalogueRead read_catalogue(const Text& folder) {
+  CatalogueRead r;
+  r.folder = folder;
+  for (Text f = file_find(folder + "*.mp3"_gbk); !f.empty(); f = file_find_next())
+    tick_list_append(r.file_list, f);
+  file_find_end();
+  r.names = song_names_of_catalogue(r.file_list);
+  return r;
+}
+
+// The folder's stamp, when it stands for its entries (the last change is
+// a while old); empty otherwise.
+std::string settled_stamp(const Text& folder) {
+  FileStamp stamp;
+  return file_stamp(native_path(folder), &stamp) && stamp.settled ? stamp.bytes : std::string();
+}
+
+// A read of the song folder started with the program, for start-up's
+// catalogue build. Never destroyed: the process may end while it runs.
+struct ReadAhead {
+  std::mutex m;
+  std::condition_variable done_cv;
+  bool started = false;
+  bool done = false;
+  std::optional<CatalogueRead> read;
+};
+ReadAhead& read_ahead = *new ReadAhead;
+
+// What was read ahead of `folder`, if the folder has not changed since.
+std::optional<CatalogueRead> take_read_ahead(const Text& folder) {
+  std::unique_lock<std::mutex> lock(read_ahead.m);
+  if (!read_ahead.started) return std::nullopt;
+  read_ahead.done_cv.wait(lock, [] { return read_ahead.done; });
+  std::optional<CatalogueRead> r = std::move(read_ahead.read);
+  read_ahead.read.reset();
+  if (!r || r->folder != folder || r->stamp != settled_stamp(folder)) return std::nullopt;
+  return r;
+}
+
+}  // namespace
+
+void read_song_catalogue_ahead() {
+  Text folder = program_dir() + "\\歌曲\\"_gbk;
+  {
+    std::lock_guard<std::mutex> lock(read_ahead.m);
+    if (read_ahead.started) return;
+    read_ahead.started = true;
+  }
+  std::thread([folder] {
+    std::optional<CatalogueRead> r;
+    std::string stamp = settled_stamp(folder);
+    // A folder changed just now is read at start-up's step, not ahead.
+    if (!stamp.empty()) {
+      r = read_catalogue(folder);
+      r->stamp = stamp;
+    }
+    std::lock_guard<std::mutex> lock(read_ahead.m);
+    read_ahead.read = std::move(r);
+    read_ahead.done = true;
+    read_ahead.done_cv.notify_all();
+  }).detach();
+}
+
 void build_song_catalogue(HallServer& s) {
   Text& folder = s.g.song_folder_path;
   folder = with_backslash(folder);
 
-  Text file_list;
-  for (Text f = file_find(folder + "*.mp3"_gbk); !f.empty(); f = file_find_next())
-    tick_list_append(file_list, f);
-  file_find_end();
-
-  // data.dat is replaced whole (never left half written). The catalogue is
-  // what the folder holds even when the file cannot be written.
-  file_write_all(program_dir() + "\\edb\\data.dat"_gbk, to_bytes(file_list));
-  s.win().edit("编辑框1").set_text(song_names_of_catalogue(file_list));
+  std::optional<CatalogueRead> ahead = take_read_ahead(folder);
+  CatalogueRead r = ahead ? std::move(*ahead) : read_catalogue(folder);
+  // data.dat is replaced whole (never left half written), and only when
+  // it holds another list. The catalogue is what the folder holds even
+  // when the file cannot be written.
+  Text data_dat = program_dir() + "\\edb\\data.dat"_gbk;
+  bool same = false;
+  Bytes before = file_read_all(data_dat, &same);
+  if (!same || before != to_bytes(r.file_list)) file_write_all(data_dat, to_bytes(r.file_list));
+  s.win().edit("编辑框1").set_text(r.names);
 
   fill_announcement_combos(s);
   s.win().button("超级按钮28").set_disabled(false);

@@ -5,7 +5,9 @@
 // writes are dropped, so two jobs never mix rows in one list.
 #include "server/songs/song_library.h"
 
+#include <algorithm>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,6 +32,7 @@ using WindowRef = std::shared_ptr<ui::Window>;
 
 constexpr const char* kLibraryList = "超级列表框10";
 constexpr const char* kResultsList = "超级列表框11";
+constexpr size_t kTagReaders = 4;
 
 // The latest scan and search of the library lists; a job writes only while
 // it is the latest of its kind.
@@ -52,12 +55,28 @@ void scan_library_into(const WindowRef& w, const Text& folder) {
       if (job == latest_scan) w->list(kLibraryList).append_rows(std::move(slice));
     });
   });
-  for (Text f = file_find(folder + "*.mp3"_gbk); !f.empty(); f = file_find_next()) {
-    if (job != latest_scan) break;
-    std::optional<Id3v1Tag> tag = read_id3v1_tag(folder + f);
-    rows.add({song_name_of(f), tag ? tag->artist : Text()});
-  }
+  std::vector<Text> files;
+  for (Text f = file_find(folder + "*.mp3"_gbk); !f.empty(); f = file_find_next()) files.push_back(f);
   file_find_end();
+  // The tags are read by a few threads, a stretch of the list each (each
+  // read is a handful of system calls); the rows go to the list in order.
+  const std::string native_folder = native_path(folder);
+  const size_t stretch = std::max<size_t>(1, (files.size() + kTagReaders - 1) / kTagReaders);
+  std::vector<std::future<std::vector<Text>>> artists;
+  for (size_t from = 0; from < files.size(); from += stretch) {
+    artists.push_back(std::async(std::launch::async, [&files, &native_folder, job, from, stretch] {
+      std::vector<Text> out;
+      for (size_t i = from; i < std::min(files.size(), from + stretch) && job == latest_scan; ++i) {
+        std::optional<Id3v1Tag> tag = read_id3v1_tag_native(native_path_in(native_folder, files[i]));
+        out.push_back(tag ? tag->artist : Text());
+      }
+      return out;
+    }));
+  }
+  for (size_t k = 0; k < artists.size(); ++k) {
+    std::vector<Text> got = artists[k].get();
+    for (size_t i = 0; i < got.size(); ++i) rows.add({song_name_of(files[k * stretch + i]), std::move(got[i])});
+  }
   rows.flush();
 }
 

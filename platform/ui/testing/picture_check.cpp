@@ -3,14 +3,14 @@
 #include <QAction>
 #include <QPushButton>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace hall::ui::seen {
 
 bool row_shows_picture(ListView& l, int row) {
-  auto* tree = static_cast<QTreeWidget*>(l.qt_widget());
-  QTreeWidgetItem* item = tree->topLevelItem(row);
-  return item != nullptr && !item->icon(0).isNull();
+  auto* tree = static_cast<QTreeView*>(l.qt_widget());
+  QModelIndex i = tree->model()->index(row, 0);
+  return i.isValid() && !i.data(Qt::DecorationRole).value<QIcon>().isNull();
 }
 
 std::vector<std::string> buttons_without_pictures(Window& w, int* count) {

@@ -15,20 +15,20 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "platform/ui/qt_text.h"
 
 namespace hall::ui::drive {
 namespace {
 
-QTreeWidget* tree(ListView& l) { return static_cast<QTreeWidget*>(l.qt_widget()); }
+QTreeView* tree(ListView& l) { return static_cast<QTreeView*>(l.qt_widget()); }
 
 QPoint row_point(ListView& l, int row) {
-  QTreeWidget* t = tree(l);
-  QTreeWidgetItem* item = t->topLevelItem(row);
-  t->scrollToItem(item);
-  return t->visualItemRect(item).center();
+  QTreeView* t = tree(l);
+  QModelIndex i = t->model()->index(row, 0);
+  t->scrollTo(i);
+  return t->visualRect(i).center();
 }
 
 Qt::KeyboardModifiers mods(Mod m) {

@@ -19,6 +19,7 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -151,6 +152,135 @@ void pipelined_applications() {
               frames, all_ms, behind.ok && !behind.us.empty() ? behind.us[0] / 1000.0 : -1.0);
 }
 
+// The play list sent as soon as the service port takes a connection after
+// exec: when the first reply comes (ms after exec).
+double first_reply_ms(double exec_us) {
+  std::vector<int> one;
+  while (now_us() - exec_us < 60e6) {
+    int fd = connect_local(kServicePort);
+    if (fd >= 0) {
+      one.push_back(fd);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (one.empty()) return -1;
+  Latencies l = closed_loop(one, [](size_t) { return gbk("播放列表"); }, 1);
+  close_all(one);
+  return l.ok ? (now_us() - exec_us) / 1000.0 : -1;
+}
+
+// Waits until the server has closed its side of every connection to
+// `port` that the bench closed (none left established or half closed), so
+// that the next phase's connections do not meet its cap.
+void wait_for_server_closes(int port) {
+  char local[16];
+  std::snprintf(local, sizeof local, ":%04X ", port);
+  double until = now_us() + 30e6;
+  while (now_us() < until) {
+    int open = 0;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+      FILE* f = std::fopen(table, "r");
+      if (f == nullptr) continue;
+      char line[512];
+      while (std::fgets(line, sizeof line, f) != nullptr) {
+        // "  sl  local_address rem_address   st ...": the local address ends in :PORT.
+        char laddr[64], raddr[64], st[8];
+        if (std::sscanf(line, "%*s %63s %63s %7s", laddr, raddr, st) != 3) continue;
+        std::string l = std::string(laddr) + " ";
+        bool ours = l.size() >= 6 && l.compare(l.size() - 6, 6, local) == 0;
+        if (ours && (std::strcmp(st, "01") == 0 || std::strcmp(st, "08") == 0)) ++open;
+      }
+      std::fclose(f);
+    }
+    if (open == 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// hallserver's own CPU time (user + system, clock ticks) and context
+// switches of all its threads (each a wake-up or a preemption).
+struct ProcessUse {
+  double cpu_s = 0;
+  long switches = 0;
+};
+ProcessUse process_use(pid_t pid) {
+  ProcessUse u;
+  std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+  if (FILE* f = std::fopen(stat_path.c_str(), "r")) {
+    char buf[2048];
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    buf[n] = 0;
+    std::fclose(f);
+    // Fields after the command's closing parenthesis: state is 3rd, utime 14th, stime 15th.
+    const char* p = std::strrchr(buf, ')');
+    unsigned long ut = 0, st = 0;
+    if (p != nullptr &&
+        std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &ut, &st) == 2)
+      u.cpu_s = double(ut + st) / double(::sysconf(_SC_CLK_TCK));
+  }
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    FILE* f = std::fopen((task.path() / "status").c_str(), "r");
+    if (f == nullptr) continue;
+    char line[256];
+    long v;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &v) == 1 ||
+          std::sscanf(line, "nonvoluntary_ctxt_switches: %ld", &v) == 1)
+        u.switches += v;
+    }
+    std::fclose(f);
+  }
+  return u;
+}
+
+// hallserver left alone for `seconds`: its CPU share and wake-ups per second.
+void idle_use(pid_t pid, double seconds) {
+  ProcessUse a = process_use(pid);
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  ProcessUse b = process_use(pid);
+  std::printf("hallserver idle %.0f s: CPU %.3f %%, %.1f wake-ups/s (all threads)\n", seconds,
+              100.0 * (b.cpu_s - a.cpu_s) / seconds, double(b.switches - a.switches) / seconds);
+}
+
+// One client asking for pictures as fast as they come: hallserver's CPU
+// time per request (what every other client's request waits behind).
+void cpu_per_picture(pid_t pid, const std::function<std::string(size_t)>& picture, size_t n) {
+  std::vector<int> one{connect_local(kShopPort)};
+  ProcessUse a = process_use(pid);
+  Latencies l = closed_loop(one, picture, n);
+  ProcessUse b = process_use(pid);
+  close_all(one);
+  std::printf("warm picture requests, one client: p50 %.0f us; hallserver CPU %.0f us a request\n",
+              l.p(0.5), 1e6 * (b.cpu_s - a.cpu_s) / double(n));
+}
+
+// `probe` asked every 2 ms on its own connection to `port` for `seconds`
+// while `browsers` ask `browse` the whole time (closed loop: each sends
+// again as soon as its reply is in).
+Latencies probe_while_browsing(int port, const std::function<std::string(size_t)>& probe,
+                               std::vector<int>& browsers,
+                               const std::function<std::string(size_t)>& browse, double seconds) {
+  std::atomic<bool> done{false};
+  std::thread load([&] {
+    while (!done) closed_loop(browsers, browse, browsers.size() * 20);
+  });
+  std::vector<int> one{connect_local(port)};
+  Latencies all;
+  double until = now_us() + seconds * 1e6;
+  while (now_us() < until && one[0] >= 0) {
+    Latencies l = closed_loop(one, probe, 1);
+    if (!l.ok) break;
+    all.us.push_back(l.us[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  close_all(one);
+  done = true;
+  load.join();
+  return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,6 +305,7 @@ int main(int argc, char** argv) {
 
   double t0 = now_us();
   pid_t hall = start_hallserver(folder);
+  double first_ms = first_reply_ms(t0);
   int probe = -1;
   while ((probe = connect_local(kServicePort)) < 0 && now_us() - t0 < 60e6)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -187,7 +318,9 @@ int main(int argc, char** argv) {
   ::close(probe);
   double open_ms = (now_us() - t0) / 1000.0;
   Latencies early = probe_service(3.0);
-  std::printf("start-up with %d songs: service port open after %.0f ms\n", cat.songs, open_ms);
+  std::printf("start-up with %d songs: first play list answered %.0f ms after exec (the port took a "
+              "connection by %.0f ms)\n",
+              cat.songs, first_ms, open_ms);
   std::printf("play list every 2 ms for the next 3 s (library being listed): p50 %.0f us, p99 %.0f us, "
               "max %.0f us over %zu\n\n",
               early.p(0.5), early.p(0.99), early.p(1.0), early.us.size());
@@ -211,14 +344,37 @@ int main(int argc, char** argv) {
     std::printf("first request of each of %d pictures: p50 %.0f us, p99 %.0f us\n", cat.products,
                 first.p(0.5), first.p(0.99));
   }
-  // Ten shopmenus browsing pictures; one service request every 2 ms.
-  std::vector<int> browsers = open_connections(kShopPort, 10);
-  std::thread load([&] { closed_loop(browsers, picture, 400); });
-  Latencies meanwhile = probe_service(2.0);
-  load.join();
-  close_all(browsers);
-  std::printf("play list while 10 clients ask for pictures: p50 %.0f us, p99 %.0f us, max %.0f us\n\n",
-              meanwhile.p(0.5), meanwhile.p(0.99), meanwhile.p(1.0));
+  // Every picture again: still warm when the memo holds them all.
+  {
+    std::vector<int> one{connect_local(kShopPort)};
+    Latencies again = closed_loop(
+        one, [&](size_t i) { return gbk("图片") + product_name(int(i)); }, size_t(cat.products));
+    close_all(one);
+    std::printf("second request of each of %d pictures: p50 %.0f us, p99 %.0f us\n", cat.products,
+                again.p(0.5), again.p(0.99));
+  }
+  cpu_per_picture(hall, picture, 5000);
+  // Ten shopmenus browsing pictures the whole time; one service request
+  // every 2 ms. The floor: the same against the minimal server.
+  {
+    size_t picture_size = reply_size(kShopPort, picture(0));
+    size_t list_size = reply_size(kServicePort, gbk("播放列表"));
+    std::vector<int> browsers = open_connections(kShopPort, 10);
+    Latencies hall_l = probe_while_browsing(
+        kServicePort, [](size_t) { return gbk("播放列表"); }, browsers, picture, 2.0);
+    close_all(browsers);
+    browsers = open_connections(kEchoPort, 10);
+    Latencies floor_l = probe_while_browsing(
+        kEchoPort, [&](size_t) { return echo_request(list_size); }, browsers,
+        [&](size_t) { return echo_request(picture_size); }, 2.0);
+    close_all(browsers);
+    std::printf("play list every 2 ms while 10 clients ask for pictures all the time: p50 %.0f us, "
+                "p99 %.0f us, max %.0f us; floor p50 %.0f us, p99 %.0f us (%.1fx, %.1fx)\n\n",
+                hall_l.p(0.5), hall_l.p(0.99), hall_l.p(1.0), floor_l.p(0.5), floor_l.p(0.99),
+                hall_l.p(0.5) / floor_l.p(0.5), hall_l.p(0.99) / floor_l.p(0.99));
+  }
+  wait_for_server_closes(kShopPort);
+  idle_use(hall, 5.0);
 
   pipelined_applications();
 
@@ -228,6 +384,7 @@ int main(int argc, char** argv) {
     for (const Kind& k : kinds) {
       size_t size = reply_size(k.port, k.request(0));
       size_t total = std::max(k.at_least, size_t(n) * 2);
+      wait_for_server_closes(k.port);  // reply_size's and the last phase's
       std::vector<int> c = open_connections(k.port, n);
       Latencies h = closed_loop(c, k.request, total);
       close_all(c);

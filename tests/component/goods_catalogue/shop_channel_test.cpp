@@ -2,6 +2,8 @@
 // served in rest hours too, orders split into lines and announced.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/text/text_ops.h"
 #include "platform/ui/image.h"
 #include "server/goods/goods_service.h"
@@ -116,6 +118,35 @@ TEST_F(ShopChannel, APictureChangedInBetweenIsTheOneSent) {
 
   ASSERT_TRUE(delete_first_record("sp.edb"_gbk, "名称"_gbk, "可乐"_gbk));
   EXPECT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(other));  // the second 可乐 now comes first
+}
+
+// A picture sent again from memory is one whose file has not changed since
+// a while before it was converted: written over in place, at the same
+// size, it is sent anew; so is a record that names another file.
+TEST_F(ShopChannel, APictureKeptAWhileIsSentAnewOnceChanged) {
+  auto c = shop_client();
+  auto jpeg_of = [](const Bytes& picture) { return "图片"_gbk.gbk() + ui::image_to_jpeg(picture); };
+  Bytes cola = file_read_all(cola_);
+  Bytes other = file_read_all(folder() + "\\pic\\other.jpg"_gbk);
+  // Bytes after the end of a JPEG are ignored: two pictures of one size.
+  size_t size = std::max(cola.size(), other.size());
+  cola.resize(size, '\0');
+  other.resize(size, '\0');
+  std::ofstream(native_path(cola_), std::ios::binary | std::ios::trunc) << cola;
+  settle(2100);  // older than the file system's clock can tell apart
+  ASSERT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(cola));
+  ASSERT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(cola));
+
+  std::ofstream(native_path(cola_), std::ios::binary | std::ios::trunc) << other;
+  EXPECT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(other));
+  EXPECT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(other));
+
+  {
+    RecordFile f = open_record_file("sp.edb"_gbk);
+    ASSERT_TRUE(seek_product(f, "可乐"_gbk));
+    ASSERT_TRUE(db_update(f, {"可乐"_gbk, "饮料"_gbk, "3"_gbk, "瓶"_gbk, "notapicture.jpg"_gbk}));
+  }
+  EXPECT_EQ(ask(*c, "图片可乐"), "无找");
 }
 
 // A large order reads sp.edb through one open: no key derivation per line,

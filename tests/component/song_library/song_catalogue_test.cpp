@@ -2,10 +2,14 @@
 // path and the announcement-file combos.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/files/files.h"
 #include "platform/text/text_ops.h"
 #include "platform/ui/testing/ui_driver.h"
 #include "server/songs/song_library.h"
+#include "server/songs/song_service.h"
 #include "song_folder_fixture.h"
 #include "tests/support/console/wire_client.h"
 
@@ -66,6 +70,22 @@ TEST_F(SongCatalogue, ATickInAFileNameSplitsTheName) {
   start();
   EXPECT_EQ(data_dat(), "√a√b.mp3"_gbk);
   EXPECT_EQ(win().edit("编辑框1").text(), "√a√b"_gbk);
+}
+
+// The program reads the song folder ahead of start-up's catalogue build; a
+// song added or removed after that read is in the catalogue all the same.
+TEST_F(SongCatalogue, AFolderReadAheadAndChangedSinceIsReadAgain) {
+  put_song("a.mp3");
+  put_song("b.mp3");
+  // A folder changed a moment ago is not read ahead: let it settle first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  read_song_catalogue_ahead();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // read by now
+  put_song("c.mp3");
+  std::filesystem::remove(songs() / "a.mp3");
+  start();
+  EXPECT_EQ(data_dat(), "√b.mp3√c.mp3"_gbk);
+  EXPECT_EQ(win().edit("编辑框1").text(), "√b√c"_gbk);
 }
 
 TEST(SongNames, LoseOnlyTheirFinalMp3) {

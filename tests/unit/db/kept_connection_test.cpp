@@ -103,5 +103,67 @@ TEST_F(KeptConnectionTest, FindEqualReadsValuesAsReadFieldDoes) {
   EXPECT_FALSE(f.find_equal("没有"_gbk, "甲"_gbk));  // a missing field reads empty
 }
 
+// What a cache of a record file's content compares: every commit, by any
+// connection, gives another stamp; reading gives none.
+TEST_F(KeptConnectionTest, TheChangeStampMovesWithEveryCommitOnly) {
+  std::string path = make("sp.edb", {"甲", "乙"});
+  std::string stamp = db_change_stamp(path);
+  ASSERT_FALSE(stamp.empty());
+  names_in(path);
+  EXPECT_EQ(db_change_stamp(path), stamp);
+
+  std::vector<std::function<void(RecordFile&)>> changes = {
+      [](RecordFile& f) { db_append(f, {"丙"_gbk}); },
+      [](RecordFile& f) { db_update(f, {"甲2"_gbk}); },
+      [](RecordFile& f) { db_update(f, {"甲2"_gbk}); },  // the same value again
+      [](RecordFile& f) { db_delete(f), db_purge(f); },
+      [](RecordFile& f) { db_zap(f); },
+  };
+  RecordFile reader = db_open(path, kPass);  // another connection stays open
+  for (size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE(i);
+    {
+      RecordFile writer = db_open(path, kPass);
+      changes[i](writer);
+    }
+    std::string now = db_change_stamp(path);
+    EXPECT_NE(now, stamp);
+    stamp = now;
+  }
+  EXPECT_EQ(db_change_stamp(dir_.file("missing.edb")), "");
+}
+
+TEST_F(KeptConnectionTest, RecordsReadsEveryRecordInFileOrder) {
+  std::string path = make("sp.edb", {"甲", "", "乙"});
+  RecordFile f = db_open(path, kPass);
+  db_skip(f);
+  EXPECT_EQ(f.records(), (std::vector<std::vector<Text>>{{"甲"_gbk}, {Text()}, {"乙"_gbk}}));
+  EXPECT_EQ(db_read_field(f, "名称"_gbk), Text());  // still on the second
+  RecordFile none = db_open(dir_.file("missing.edb"), kPass);
+  EXPECT_EQ(none.records(), std::vector<std::vector<Text>>{});
+}
+
+// Keys derived ahead, on threads of their own: the program's first open of
+// each file derives none, whether it comes before or after the derivation
+// ends; a wrong password is derived and kept nowhere.
+TEST_F(KeptConnectionTest, KeysDerivedAheadServeTheFirstOpens) {
+  // Copies, so that no connection is kept for them yet.
+  auto fresh = [&](const std::string& name, const std::string& value) {
+    std::string path = dir_.file(name);
+    write_file(path, read_file(make("made-" + name, {value})));
+    return path;
+  };
+  std::string a = fresh("a.edb", "甲"), b = fresh("b.edb", "乙"), c = fresh("c.edb", "丙");
+  uint64_t before = db_keyed_opens();
+  db_derive_keys_ahead({a, b, dir_.file("missing.edb")}, kPass);
+  EXPECT_EQ(names_in(a), std::vector<std::string>{"甲"});  // most likely still deriving
+  EXPECT_EQ(names_in(b), std::vector<std::string>{"乙"});
+  EXPECT_EQ(db_keyed_opens() - before, 2u);
+
+  db_derive_keys_ahead({c}, "wrong"_gbk);
+  EXPECT_FALSE(db_open(c, "wrong"_gbk).is_open());
+  EXPECT_EQ(names_in(c), std::vector<std::string>{"丙"});
+}
+
 }  // namespace
 }  // namespace hall
