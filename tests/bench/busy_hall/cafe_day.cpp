@@ -66,6 +66,19 @@ class Pc {
     for (int i = 0; i < kProducts; ++i) ask(shop_, gbk("图片") + bench::product_name(i), "", true, deadline);
     ask(shop_, gbk("商品列表"), gbk("列表"), true, deadline);
     ask(songdesk_, gbk("歌曲列表"), gbk("歌曲列表"), false, deadline);
+    // The voice clips are decoded once, when first heard: names that speak
+    // every digit, 十 and 百, both calls, a purchase and a song request.
+    int n = 0;
+    for (const char* name : {"19", "28", "37", "46", "50", "100"}) {
+      ask(callbell_, gbk("呼叫机名") + name, gbk("可以呼叫"), false, deadline);
+      ask(callbell_, gbk(n++ % 2 ? "呼叫网管" : "呼叫服务员"), "", false, deadline);
+      std::this_thread::sleep_for(std::chrono::seconds(6));  // one waits per PC
+    }
+    shop_.send(gbk("购买√19√") + bench::product_name(0) + gbk("√1√"), kOpCap);
+    std::string tick = gbk("√");
+    ask(songdesk_, gbk("机名19"), "", false, deadline);
+    ask(songdesk_, gbk("点播歌名") + gbk(demo_song(0)) + tick + tick, "", false, deadline);
+    std::this_thread::sleep_for(std::chrono::seconds(15));  // both announced
     drop_all();
   }
 
@@ -215,7 +228,7 @@ void cafe_day_scenario(Hall& hall, double minutes) {
     Day warm;
     Pc(kPcs + 1, warm).warm_up();
   }
-  figure(S, "before the day", "every picture and both lists asked once (caches warm)");
+  figure(S, "before the day", "every picture, both lists and every voice clip once (caches warm)");
   double t0 = now_s(), length = minutes * 60;
   std::vector<std::thread> pcs;
   for (int pc = 1; pc <= kPcs; ++pc) pcs.emplace_back([&day, pc] { Pc(pc, day).run(); });
