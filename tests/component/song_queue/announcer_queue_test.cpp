@@ -12,6 +12,14 @@
 namespace hall::testing {
 namespace {
 
+// PC "pc7" calls 呼叫网管 at t=0 with no song open, under scheme 2.
+constexpr const char* kPc7CallsTheAdministrator =
+    "t=0 volume 13107\n"
+    "t=0 clip 工作人员请注意\n"
+    "t=1500 clip 7\n"
+    "t=1900 clip 需要网管帮助\n"
+    "t=3900 volume 32767\n";
+
 class AnnouncerQueue : public SongTest {
  protected:
   // A PC on its own loopback address ("127.0.0.2"), on the service port or
@@ -87,11 +95,7 @@ TEST_F(AnnouncerQueue, TwoCallsAFractionApartSoundOneAfterTheOther) {
   clock->advance(300);
   call(*b, "pc8", "呼叫服务员");  // answered with the first still sounding
   EXPECT_EQ(heard(),
-            "t=0 volume 13107\n"
-            "t=0 clip 工作人员请注意\n"
-            "t=1500 clip 7\n"
-            "t=1900 clip 需要网管帮助\n"
-            "t=3900 volume 32767\n"
+            std::string(kPc7CallsTheAdministrator) +
             "t=3900 volume 13107\n"
             "t=3900 clip 工作人员请注意\n"
             "t=5400 clip 8\n"
@@ -111,11 +115,7 @@ TEST_F(AnnouncerQueue, OrderDuringAStaffCallIsListedAtOnceAndAnnouncedAfterTheCa
   order(*shop, "pc8√可乐√2", 1);
   EXPECT_EQ(now(), 500);
   EXPECT_EQ(heard(),
-            "t=0 volume 13107\n"
-            "t=0 clip 工作人员请注意\n"
-            "t=1500 clip 7\n"
-            "t=1900 clip 需要网管帮助\n"
-            "t=3900 volume 32767\n"
+            std::string(kPc7CallsTheAdministrator) +
             "t=3900 volume 13107\n"
             "t=3900 clip 工作人员请注意\n"
             "t=5400 clip 8\n"
@@ -185,11 +185,7 @@ TEST_F(AnnouncerQueue, AnIdleSongDueDuringAStaffCallStartsAfterIt) {
   clock->advance(3000);  // the idle delay has passed; the call still sounds
   EXPECT_EQ(song().media_state(), kMediaClosed);
   EXPECT_EQ(heard(),
-            "t=0 volume 13107\n"
-            "t=0 clip 工作人员请注意\n"
-            "t=1500 clip 7\n"
-            "t=1900 clip 需要网管帮助\n"
-            "t=3900 volume 32767\n"
+            std::string(kPc7CallsTheAdministrator) +
             "t=3900 song open idle1\n"
             "t=3900 song play 0\n");
 }
