@@ -169,6 +169,34 @@ TEST_F(Peers, ClientsTakeTurnsWhileABacklogWaits) {
   }
 }
 
+// The round is one for every server of the program: a backlog on one port
+// does not keep a client of another port waiting behind it.
+TEST_F(Peers, ABacklogOnOnePortDoesNotHoldAnotherPort) {
+  TcpServer other;
+  ASSERT_TRUE(other.listen(0));
+  std::vector<std::string> order;
+  auto a = client(nullptr);
+  auto c = client(nullptr);
+  TcpClient b;
+  ASSERT_TRUE(b.connect(kLocalhost, other.port()));
+  other.on_data_arrived = [&](const Bytes& m, const Text&) { order.push_back(m); };
+  server.on_data_arrived = [&](const Bytes& m, const Text&) {
+    if (m == "hold") {
+      // Everything below queues meanwhile: a's backlog first, then b.
+      for (int i = 0; i < 300; ++i) a->send("a" + std::to_string(i));
+      QTimer::singleShot(150, [&] { b.send("b"); });
+      wait_ms(400);
+      return;
+    }
+    order.push_back(m);
+  };
+  c->send("hold");
+  ASSERT_TRUE(pump_until([&] { return order.size() == 301; }, 10000)) << order.size();
+  size_t b_at = 0;
+  while (order[b_at] != "b") ++b_at;
+  EXPECT_LE(b_at, 3u) << "the other port's client waited behind " << b_at << " arrivals";
+}
+
 // A backlog read in one go (a client that pipelines hundreds of requests)
 // still lets another client's later request in long before its end.
 TEST_F(Peers, APipelinedBacklogLetsALaterClientIn) {
