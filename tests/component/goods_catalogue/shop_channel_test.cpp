@@ -245,7 +245,8 @@ TEST_F(ShopChannel, OnePcCannotGrowTheOrderListWithoutBound) {
   for (int row = 0; row < orders.row_count(); ++row) b12 += orders.cell(row, kOrderMachine) == "B12"_gbk;
   EXPECT_EQ(b12, 2);  // taken in its turn, whole
   // Rows the staff have dealt with make room again.
-  for (int row = 0; row < 50; ++row) orders.delete_row(0);
+  for (int row = orders.row_count() - 1, deleted = 0; deleted < 50; --row)
+    if (orders.cell(row, kOrderMachine) == "A07"_gbk) orders.delete_row(row), ++deleted;
   ASSERT_TRUE(burst->send(Text::from_utf8(five).gbk()));
   ASSERT_TRUE(wait_for([&] { return orders.row_count() == 157; }));
 }
