@@ -241,6 +241,9 @@ TEST_F(ShopChannel, OnePcCannotGrowTheOrderListWithoutBound) {
   auto other = shop_client("127.0.0.3");
   ASSERT_TRUE(other->send(Text::from_utf8("购买√B12√泡面√1√B12√可乐√2").gbk()));
   ASSERT_TRUE(wait_for([&] { return orders.row_count() == 202; }, 20000)) << orders.row_count();
+  // Answered once the last of its orders (refused: the list is full) is handled.
+  EXPECT_EQ(ask(*burst, "商品列表").substr(0, 6), "列表");
+  EXPECT_EQ(orders.row_count(), 202);
   int b12 = 0;
   for (int row = 0; row < orders.row_count(); ++row) b12 += orders.cell(row, kOrderMachine) == "B12"_gbk;
   EXPECT_EQ(b12, 2);  // taken in its turn, whole
