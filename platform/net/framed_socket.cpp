@@ -3,6 +3,9 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <algorithm>
 
 namespace hall {
 
@@ -56,10 +59,38 @@ bool FramedSocket::send(const Bytes& head, const Bytes& body) {
   }
   char len[4];
   put_frame_header(static_cast<uint32_t>(size), len);
-  socket_->write(len, 4);
-  if (!head.empty()) socket_->write(head.data(), qint64(head.size()));
-  if (!body.empty()) socket_->write(body.data(), qint64(body.size()));
+  const char* parts[3] = {len, head.data(), body.data()};
+  size_t sizes[3] = {4, head.size(), body.size()};
+  // With nothing waiting to go out, the message goes to the kernel at once.
+  // Handing it to Qt's buffer would register a write notifier and remove it
+  // again on the next turn of the event loop, and with a thousand sockets
+  // each of those costs a walk over all of them.
+  if (socket_->bytesToWrite() == 0) {
+    size_t sent = send_now(parts, sizes);
+    for (int i = 0; i < 3; ++i) {
+      const size_t n = std::min(sent, sizes[i]);
+      parts[i] += n;
+      sizes[i] -= n;
+      sent -= n;
+    }
+  }
+  for (int i = 0; i < 3; ++i)  // what the kernel did not take, Qt sends later
+    if (sizes[i] > 0) socket_->write(parts[i], qint64(sizes[i]));
   return true;
+}
+
+size_t FramedSocket::send_now(const char* const parts[3], const size_t sizes[3]) {
+  iovec iov[3];
+  int count = 0;
+  for (int i = 0; i < 3; ++i)
+    if (sizes[i] > 0) iov[count++] = {const_cast<char*>(parts[i]), sizes[i]};
+  msghdr msg{};
+  msg.msg_iov = iov;
+  msg.msg_iovlen = size_t(count);
+  // A full buffer or a broken connection leaves everything to Qt, which
+  // waits for room or reports the error the usual way.
+  const ssize_t n = ::sendmsg(int(socket_->socketDescriptor()), &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+  return n > 0 ? size_t(n) : 0;
 }
 
 void FramedSocket::close() {

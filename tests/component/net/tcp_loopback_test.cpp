@@ -65,10 +65,12 @@ TEST_F(Loopback, ALargeServerMessageReachesTheClientWhole) {
   Bytes picture(10u << 20, '\0');
   std::mt19937 rng(3);
   for (char& b : picture) b = char(rng());
+  // The kernel takes part of the picture at once; what follows it waits.
   ASSERT_TRUE(server.send(connected[0], picture));
-  ASSERT_TRUE(pump_until([&] { return !inbox.empty(); }));
-  ASSERT_EQ(inbox.size(), 1u);
+  ASSERT_TRUE(server.send(connected[0], "after"));
+  ASSERT_TRUE(pump_until([&] { return inbox.size() == 2; }));
   EXPECT_TRUE(inbox[0] == picture);
+  EXPECT_EQ(inbox[1], "after");
 }
 
 TEST_F(Loopback, RepliesReachOnlyTheSender) {
@@ -170,6 +172,7 @@ TEST_F(Loopback, BadPeersAreDroppedAndTheOthersServed) {
 
 TEST_F(Loopback, APeerThatNeverReadsIsDroppedBeforeItCostsMuchMemory) {
   RawPeer sleeper;  // never reads
+  sleeper.socket.setReadBufferSize(1);  // nor does Qt for it
   ASSERT_TRUE(sleeper.connect(port));
   ASSERT_TRUE(pump_until([&] { return connected.size() == 1; }));
   const Bytes chunk(1u << 20, 's');
