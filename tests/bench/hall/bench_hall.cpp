@@ -385,13 +385,20 @@ int main(int argc, char** argv) {
       size_t size = reply_size(k.port, k.request(0));
       size_t total = std::max(k.at_least, size_t(n) * 2);
       wait_for_server_closes(k.port);  // reply_size's and the last phase's
+      // Each connection's first request also waits for the server to take
+      // the new connections in; the PCs of a café stay connected, so the
+      // rows after it are of connections that have been answered once.
       std::vector<int> c = open_connections(k.port, n);
+      Latencies h_first = closed_loop(c, k.request, c.size());
       Latencies h = closed_loop(c, k.request, total);
       close_all(c);
+      auto echo = [&](size_t) { return echo_request(size); };
       std::vector<int> f = open_connections(kEchoPort, n);
-      Latencies e = closed_loop(f, [&](size_t) { return echo_request(size); }, total);
+      Latencies e_first = closed_loop(f, echo, f.size());
+      Latencies e = closed_loop(f, echo, total);
       close_all(f);
       print_row(k.label, n, h, e);
+      print_row("  first", n, h_first, e_first);
     }
   }
 
