@@ -80,13 +80,14 @@ class TurnRound {
         QCoreApplication::instance(),
         [this] {
           posted_ = false;
-          // The next slice is posted before this one runs: a turn may wait
-          // or open a box, and the loop inside it must go on with the rest.
-          post();
           QElapsedTimer slice;
           slice.start();
           while (turns_due_ > 0) {
             --turns_due_;
+            // With turns left after this one, the next slice is posted
+            // before it runs: a turn may wait or open a box, and the loop
+            // inside it must go on with the rest.
+            post();
             deliver([this] { take_turn(); });
             if (slice.nsecsElapsed() > kTurnSliceNs) return;
           }
