@@ -2,8 +2,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpServer>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <string>
 #include <deque>
 #include <map>
 #include <set>
@@ -13,6 +18,9 @@
 #include "platform/events/dispatch.h"
 #include "platform/net/connection_limits.h"
 #include "platform/net/framed_socket.h"
+#include "platform/net/framer.h"
+#include "platform/net/poll_set.h"
+#include "platform/net/raw_socket.h"
 
 namespace hall {
 namespace {
@@ -35,11 +43,21 @@ struct Event {
 // A connection's socket and the events it has not had handled yet. The
 // entry outlives the socket until its last event (the close) is handled.
 struct Connection {
-  FramedSocket* socket = nullptr;  // null once the peer has gone
-  QString ip;
+  int fd = -1;  // -1 once the connection has ended
+  std::string ip;
+  Framer framer{0};
+  std::string out;       // framed bytes the kernel has not taken yet
+  size_t out_done = 0;   // of `out`, already sent
+  bool paused = false;
   std::deque<Event> inbox;
   size_t queued_bytes = 0;
 };
+
+// Interest in a connection: its bytes and its end, or its end alone while
+// it is not read (a peer that closes meanwhile is still seen).
+constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
+constexpr uint32_t kPausedReading = EPOLLRDHUP;
+constexpr int kReadsPerTurn = 4;  // 64 KiB each, then other sockets
 
 }  // namespace
 
@@ -103,16 +121,21 @@ class TurnRound {
 };
 
 // Events reach handlers from the event loop, never inside a socket's
-// signal: a handler may wait, show a box or send to a peer that has gone,
-// and the socket may be deleted meanwhile without harm.
+// readiness: a handler may wait, show a box or send to a peer that has
+// gone, and the connection may be closed meanwhile without harm.
+//
+// The sockets are plain non-blocking descriptors in the thread's epoll set
+// (docs/network.md): the event loop polls that one descriptor, and a reply
+// goes to the kernel at once when nothing of its connection waits to go out.
 struct TcpServer::Impl {
   TcpServer* owner;
   uint32_t cap;
   size_t max_connections = kMaxConnections;
   size_t max_per_address = kMaxConnectionsPerAddress;
-  std::unique_ptr<QTcpServer> listener;
+  int listener = -1;
+  int bound_port = 0;
   std::map<Text, Connection> connections;
-  std::map<QString, size_t> per_address;  // open sockets per client address
+  std::map<std::string, size_t> per_address;  // open sockets per client address
   size_t open_count = 0;
   size_t total_queued = 0;
   std::set<Text> paused;  // peers not read until their arrivals are handled
@@ -125,14 +148,13 @@ struct TcpServer::Impl {
   }
 
   void close_all() {
-    listener.reset();
-    for (auto& [peer, c] : connections) {
-      if (!c.socket) continue;
-      c.socket->on_message = nullptr;
-      c.socket->on_closed = nullptr;
-      c.socket->close();
-      c.socket->deleteLater();
+    if (listener >= 0) {
+      PollSet::here().remove(listener);
+      ::close(listener);
+      listener = -1;
     }
+    bound_port = 0;
+    for (auto& [peer, c] : connections) close_socket(c);
     connections.clear();
     per_address.clear();
     TurnRound::shared().leave(this);
@@ -141,31 +163,138 @@ struct TcpServer::Impl {
     total_queued = 0;
   }
 
+  static void close_socket(Connection& c) {
+    if (c.fd < 0) return;
+    PollSet::here().remove(c.fd);
+    ::close(c.fd);
+    c.fd = -1;
+    c.out.clear();
+    c.out_done = 0;
+  }
+
   void accept_pending() {
-    while (listener && listener->hasPendingConnections()) {
-      QTcpSocket* raw = listener->nextPendingConnection();
-      const QString ip = host_text(raw->peerAddress());
-      if (open_count >= max_connections || per_address[ip] >= max_per_address) {
-        raw->abort();
-        raw->deleteLater();
+    std::string ip;
+    int port = 0;
+    for (int fd; listener >= 0 && (fd = accept_next(listener, &ip, &port)) >= 0;) {
+      const Text peer = Text::from_utf8(ip + ':' + std::to_string(port));
+      if (open_count >= max_connections || per_address[ip] >= max_per_address ||
+          connections.count(peer)) {
+        if (per_address[ip] == 0) per_address.erase(ip);
+        ::close(fd);
         continue;
       }
-      auto* fs = new FramedSocket(raw, cap);
-      const Text peer = fs->peer();
-      if (peer.empty() || connections.count(peer)) {  // gone already
-        fs->close();
-        fs->deleteLater();
+      if (!PollSet::here().add(fd, kReading, [this, peer](uint32_t events) { ready(peer, events); })) {
+        ::close(fd);
         continue;
       }
       Connection& c = connections[peer];
-      c.socket = fs;
+      c.fd = fd;
       c.ip = ip;
+      c.framer = Framer(cap);
       ++per_address[ip];
       ++open_count;
-      fs->on_message = [this, peer](Bytes message) { arrived(peer, std::move(message)); };
-      fs->on_closed = [this, peer] { dropped(peer); };
       post(peer, Event{Event::kConnected, {}, 0});
     }
+  }
+
+  void ready(const Text& peer, uint32_t events) {
+    auto it = connections.find(peer);
+    if (it == connections.end() || it->second.fd < 0) return;
+    if (events & EPOLLOUT) {
+      if (!flush(peer, it->second)) return;
+    }
+    // A peer that closed while it was not being read: take what it sent.
+    const bool gone = events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR);
+    if ((events & EPOLLIN) || gone) read_available(peer, gone);
+  }
+
+  // Reads what has come, a few chunks at a time (the loop comes back for
+  // more), or everything when the peer has gone.
+  void read_available(const Text& peer, bool to_the_end) {
+    char chunk[64 * 1024];
+    for (int reads = 0; to_the_end || reads < kReadsPerTurn; ++reads) {
+      auto it = connections.find(peer);
+      if (it == connections.end() || it->second.fd < 0) return;
+      Connection& c = it->second;
+      if (c.paused && !to_the_end) return;
+      const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n <= 0) return drop(peer);  // closed by the peer, or broken
+      const bool good = c.framer.feed(chunk, size_t(n));
+      Bytes message;
+      while (c.framer.next(message)) {
+        arrived(peer, std::move(message));
+        message.clear();
+      }
+      if (!good) return drop(peer);  // a length above the cap
+      if (size_t(n) < sizeof chunk && !to_the_end) return;
+    }
+  }
+
+  // Writes what waits to go out; false when the connection broke.
+  bool flush(const Text& peer, Connection& c) {
+    while (c.out_done < c.out.size()) {
+      const char* part = c.out.data() + c.out_done;
+      const size_t size = c.out.size() - c.out_done;
+      const long n = send_parts(c.fd, &part, &size, 1);
+      if (n < 0) {
+        drop(peer);
+        return false;
+      }
+      if (n == 0) return true;  // full again: EPOLLOUT stays on
+      c.out_done += size_t(n);
+    }
+    c.out.clear();
+    c.out_done = 0;
+    watch(c);
+    return true;
+  }
+
+  void watch(Connection& c) {
+    uint32_t events = c.paused ? kPausedReading : kReading;
+    if (c.out_done < c.out.size()) events |= EPOLLOUT;
+    PollSet::here().modify(c.fd, events);
+  }
+
+  void set_paused(const Text& peer, Connection& c, bool pause) {
+    if (c.fd < 0 || c.paused == pause) return;
+    c.paused = pause;
+    watch(c);
+    if (!pause) read_available(peer, false);  // what waited in the kernel
+  }
+
+  bool send(const Text& peer, const Bytes& message) {
+    auto it = connections.find(peer);
+    if (it == connections.end() || it->second.fd < 0) return false;
+    Connection& c = it->second;
+    if (message.size() > 0xFFFFFFFFu) return false;
+    const uint64_t size = uint64_t{message.size()} + 4;
+    if (c.out.size() - c.out_done + size > kMaxUnsentBytes) {
+      drop(peer);  // it does not read: drop it before it costs memory
+      return false;
+    }
+    char len[4];
+    put_frame_header(static_cast<uint32_t>(message.size()), len);
+    if (c.out_done < c.out.size()) {  // behind what waits already
+      c.out.append(len, 4);
+      c.out.append(message);
+      return true;
+    }
+    const char* parts[2] = {len, message.data()};
+    const size_t sizes[2] = {4, message.size()};
+    const long n = send_parts(c.fd, parts, sizes, 2);
+    if (n < 0) {
+      drop(peer);
+      return false;
+    }
+    size_t taken = size_t(n);
+    c.out.clear();
+    c.out_done = 0;
+    if (taken < 4) c.out.append(len + taken, 4 - taken);
+    c.out.append(message, taken > 4 ? taken - 4 : 0);
+    if (!c.out.empty()) watch(c);
+    return true;
   }
 
   void post(const Text& peer, Event e) {
@@ -181,16 +310,18 @@ struct TcpServer::Impl {
     c.queued_bytes += cost;
     total_queued += cost;
     if (c.queued_bytes > kMaxQueuedBytes || total_queued > kMaxQueuedTotal) {
-      c.socket->set_paused(true);
+      set_paused(peer, c, true);
       paused.insert(peer);
     }
     post(peer, Event{Event::kMessage, std::move(message), cost});
   }
 
-  void dropped(const Text& peer) {
+  // The connection has ended: closed by the peer, broken, over the cap, or
+  // dropped for reading too slowly. Its close comes after its arrivals.
+  void drop(const Text& peer) {
     Connection& c = connections.at(peer);
-    c.socket->deleteLater();  // nothing of it is on the stack of a handler
-    c.socket = nullptr;
+    if (c.fd < 0) return;
+    close_socket(c);
     if (--per_address[c.ip] == 0) per_address.erase(c.ip);
     --open_count;
     paused.erase(peer);
@@ -250,7 +381,7 @@ struct TcpServer::Impl {
     for (const Text& p : resume) {
       paused.erase(p);
       auto c = connections.find(p);
-      if (c != connections.end() && c->second.socket) c->second.socket->set_paused(false);
+      if (c != connections.end()) set_paused(p, c->second, false);
     }
   }
 };
@@ -273,26 +404,27 @@ bool TcpServer::listen(int port) {
   close();
   if (port < 0 || port > 65535) return false;
   raise_open_file_limit(impl_->max_connections);
-  auto listener = std::make_unique<QTcpServer>();
-  listener->setListenBacklogSize(kListenBacklog);
-  if (!listener->listen(QHostAddress::Any, quint16(port))) return false;
-  QObject::connect(listener.get(), &QTcpServer::newConnection, [impl = impl_.get()] {
-    impl->accept_pending();
-  });
-  impl_->listener = std::move(listener);
+  int bound = 0;
+  const int fd = listen_on(port, kListenBacklog, &bound);
+  if (fd < 0) return false;
+  Impl* impl = impl_.get();
+  if (!PollSet::here().add(fd, EPOLLIN, [impl](uint32_t) { impl->accept_pending(); })) {
+    ::close(fd);
+    return false;
+  }
+  impl_->listener = fd;
+  impl_->bound_port = bound;
   return true;
 }
 
 void TcpServer::close() { impl_->close_all(); }
 
-bool TcpServer::listening() const { return impl_->listener && impl_->listener->isListening(); }
+bool TcpServer::listening() const { return impl_->listener >= 0; }
 
-int TcpServer::port() const { return listening() ? impl_->listener->serverPort() : 0; }
+int TcpServer::port() const { return listening() ? impl_->bound_port : 0; }
 
 bool TcpServer::send(const Text& peer, const Bytes& message) {
-  auto it = impl_->connections.find(peer);
-  if (it == impl_->connections.end() || !it->second.socket) return false;
-  return it->second.socket->send(message);  // a peer dropped here ends via on_closed
+  return impl_->send(peer, message);  // a peer dropped here ends with its close event
 }
 
 size_t TcpServer::connection_count() const { return impl_->open_count; }

@@ -1,0 +1,43 @@
+#pragma once
+// Inside the network layer only: one epoll set per thread for the server
+// sockets, watched by that thread's event loop through a single notifier.
+// The event loop then polls one descriptor instead of every connection, and
+// a burst of ready sockets is taken in one epoll_wait.
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+class QSocketNotifier;
+
+namespace hall {
+
+class PollSet {
+ public:
+  // The set of the calling thread, made on first use (an event loop must
+  // run on that thread for its watches to be called).
+  static PollSet& here();
+
+  using Ready = std::function<void(uint32_t events)>;
+  // Watches `fd` for `events` (EPOLLIN, EPOLLOUT...); `ready` is called from
+  // the event loop with what happened. False when the kernel refuses it.
+  bool add(int fd, uint32_t events, Ready ready);
+  bool modify(int fd, uint32_t events);
+  // Stops watching; a removed watch is never called again, even for events
+  // already taken in the same round.
+  void remove(int fd);
+
+ private:
+  PollSet();
+  void take_ready();
+
+  struct Watch {
+    uint64_t id;
+    Ready ready;
+  };
+  int epoll_fd_ = -1;
+  QSocketNotifier* notifier_ = nullptr;
+  uint64_t next_id_ = 1;
+  std::unordered_map<int, Watch> watches_;  // by descriptor
+};
+
+}  // namespace hall
