@@ -216,6 +216,31 @@ TEST_F(Loopback, AFloodDuringALongHandlerArrivesWholeAndInOrder) {
   EXPECT_EQ(next_b, n);
 }
 
+// The peer is not read while its arrivals wait for a long handler, and
+// closes meanwhile: what it sent still comes, in order, then its close.
+TEST_F(Loopback, APeerThatClosesWhileNotBeingReadHasItsMessagesThenItsClose) {
+  std::vector<Bytes> got;
+  bool closed = false;
+  size_t got_when_closed = 0;
+  server.on_data_arrived = [&](const Bytes& m, const Text&) {
+    if (got.empty()) wait_ms(300);
+    got.push_back(m);
+  };
+  server.on_client_disconnected = [&](const Text&) {
+    closed = true;
+    got_when_closed = got.size();
+  };
+  RawPeer peer;
+  ASSERT_TRUE(peer.connect(port));
+  const int n = 200;  // 4 MB: far more than may wait for handlers
+  for (int i = 0; i < n; ++i) peer.write(frame_message(std::to_string(i) + Bytes(20000, 'p')));
+  peer.socket.disconnectFromHost();  // once everything is written
+  ASSERT_TRUE(pump_until([&] { return closed; }, 20000)) << got.size();
+  EXPECT_EQ(got_when_closed, size_t(n));
+  for (int i = 0; i < int(got.size()); ++i)
+    EXPECT_EQ(got[i].substr(0, got[i].size() - 20000), std::to_string(i));
+}
+
 TEST_F(Loopback, TwoHundredConnectionsAtOnceAreAllServed) {
   server.set_max_connections_per_address(1000);  // they all come from 127.0.0.1
   std::vector<std::unique_ptr<RawPeer>> peers;
