@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <string>
 #include <deque>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
