@@ -219,7 +219,10 @@ struct TcpServer::Impl {
       if (c.paused && !to_the_end) return;
       const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (to_the_end) drop(peer);  // a peer that has gone sends nothing more
+        return;
+      }
       if (n <= 0) return drop(peer);  // closed by the peer, or broken
       const bool good = c.framer.feed(chunk, size_t(n));
       Bytes message;
