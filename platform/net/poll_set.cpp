@@ -33,7 +33,7 @@ bool PollSet::add(int fd, uint32_t events, Ready ready) {
   ev.events = events;
   ev.data.u64 = key(fd, id);
   if (::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev) != 0) return false;
-  watches_[fd] = Watch{id, std::move(ready)};
+  watches_[fd] = Watch{id, std::make_shared<Ready>(std::move(ready))};
   return true;
 }
 
@@ -59,8 +59,8 @@ void PollSet::take_ready() {
     const int fd = int(events[i].data.u64 >> 32);
     auto it = watches_.find(fd);
     if (it == watches_.end() || key(fd, it->second.id) != events[i].data.u64) continue;
-    Ready ready = it->second.ready;  // the watch may remove itself
-    ready(events[i].events);
+    std::shared_ptr<Ready> ready = it->second.ready;
+    (*ready)(events[i].events);
   }
 }
 

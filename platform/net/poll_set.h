@@ -5,6 +5,7 @@
 // a burst of ready sockets is taken in one epoll_wait.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 
 class QSocketNotifier;
@@ -32,7 +33,7 @@ class PollSet {
 
   struct Watch {
     uint64_t id;
-    Ready ready;
+    std::shared_ptr<Ready> ready;  // held while it runs: it may remove itself
   };
   int epoll_fd_ = -1;
   QSocketNotifier* notifier_ = nullptr;
