@@ -58,6 +58,7 @@ struct Connection {
 constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
 constexpr uint32_t kPausedReading = EPOLLRDHUP;
 constexpr int kReadsPerTurn = 4;  // 64 KiB each, then other sockets
+constexpr size_t kKeptOutBuffer = 64 * 1024;  // larger is given back once sent
 
 }  // namespace
 
@@ -248,6 +249,8 @@ struct TcpServer::Impl {
       if (n == 0) return true;  // full again: EPOLLOUT stays on
       c.out_done += size_t(n);
     }
+    // A song list that once waited here does not keep its memory per client.
+    if (c.out.capacity() > kKeptOutBuffer) std::string().swap(c.out);
     c.out.clear();
     c.out_done = 0;
     watch(c);
