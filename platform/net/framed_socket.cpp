@@ -3,9 +3,10 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <sys/socket.h>
-#include <sys/uio.h>
 
 #include <algorithm>
+
+#include "platform/net/raw_socket.h"
 
 namespace hall {
 
@@ -66,7 +67,10 @@ bool FramedSocket::send(const Bytes& head, const Bytes& body) {
   // again on the next turn of the event loop, and with a thousand sockets
   // each of those costs a walk over all of them.
   if (socket_->bytesToWrite() == 0) {
-    size_t sent = send_now(parts, sizes);
+    // A full buffer or a broken connection leaves everything to Qt, which
+    // waits for room or reports the error the usual way.
+    const long taken = send_parts(int(socket_->socketDescriptor()), parts, sizes, 3);
+    size_t sent = taken > 0 ? size_t(taken) : 0;
     for (int i = 0; i < 3; ++i) {
       const size_t n = std::min(sent, sizes[i]);
       parts[i] += n;
@@ -77,20 +81,6 @@ bool FramedSocket::send(const Bytes& head, const Bytes& body) {
   for (int i = 0; i < 3; ++i)  // what the kernel did not take, Qt sends later
     if (sizes[i] > 0) socket_->write(parts[i], qint64(sizes[i]));
   return true;
-}
-
-size_t FramedSocket::send_now(const char* const parts[3], const size_t sizes[3]) {
-  iovec iov[3];
-  int count = 0;
-  for (int i = 0; i < 3; ++i)
-    if (sizes[i] > 0) iov[count++] = {const_cast<char*>(parts[i]), sizes[i]};
-  msghdr msg{};
-  msg.msg_iov = iov;
-  msg.msg_iovlen = size_t(count);
-  // A full buffer or a broken connection leaves everything to Qt, which
-  // waits for room or reports the error the usual way.
-  const ssize_t n = ::sendmsg(int(socket_->socketDescriptor()), &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
-  return n > 0 ? size_t(n) : 0;
 }
 
 void FramedSocket::close() {

@@ -56,8 +56,6 @@ class FramedSocket : public QObject {
 
  private:
   void read_available();
-  // Writes the parts straight to the socket without blocking; the bytes taken.
-  size_t send_now(const char* const parts[3], const size_t sizes[3]);
   void finish();  // the connection ended: take what is left, then end
   void end();
 

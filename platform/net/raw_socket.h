@@ -1,5 +1,6 @@
 #pragma once
-// Inside the network layer only: the plain socket calls of the server side.
+// Inside the network layer only: plain socket calls (the server's sockets,
+// and the first write of every framed socket).
 #include <cstddef>
 #include <string>
 

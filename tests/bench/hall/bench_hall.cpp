@@ -336,22 +336,14 @@ int main(int argc, char** argv) {
       {"picture", kShopPort, picture, 300},
   };
   // Every picture asked for once: the first request of each converts it.
-  {
+  // Then every picture again: still warm when the memo holds them all.
+  for (const char* pass : {"first", "second"}) {
     std::vector<int> one{connect_local(kShopPort)};
-    Latencies first = closed_loop(
+    Latencies l = closed_loop(
         one, [&](size_t i) { return gbk("图片") + product_name(int(i)); }, size_t(cat.products));
     close_all(one);
-    std::printf("first request of each of %d pictures: p50 %.0f us, p99 %.0f us\n", cat.products,
-                first.p(0.5), first.p(0.99));
-  }
-  // Every picture again: still warm when the memo holds them all.
-  {
-    std::vector<int> one{connect_local(kShopPort)};
-    Latencies again = closed_loop(
-        one, [&](size_t i) { return gbk("图片") + product_name(int(i)); }, size_t(cat.products));
-    close_all(one);
-    std::printf("second request of each of %d pictures: p50 %.0f us, p99 %.0f us\n", cat.products,
-                again.p(0.5), again.p(0.99));
+    std::printf("%s request of each of %d pictures: p50 %.0f us, p99 %.0f us\n", pass,
+                cat.products, l.p(0.5), l.p(0.99));
   }
   cpu_per_picture(hall, picture, 5000);
   // Ten shopmenus browsing pictures the whole time; one service request

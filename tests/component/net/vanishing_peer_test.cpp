@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <string>
@@ -142,25 +143,38 @@ TEST_F(Peers, ABoxOpenedByAClientsArrivalHandlerLetsTheNextArrivalIn) {
 }
 
 // One client's backlog does not keep another client waiting behind it.
-TEST_F(Peers, ClientsTakeTurnsWhileABacklogWaits) {
-  std::vector<std::string> order;
-  auto a = client(nullptr);
-  auto b = client(nullptr);
-  auto c = client(nullptr);
-  server.on_data_arrived = [&](const Bytes& m, const Text&) {
+// While a handler of `server` holds the thread, `backlog` sends 300
+// arrivals and `send_b` one more 150 ms later; what `order` gets once the
+// handler returns.
+void hold_behind_backlog(TcpServer& server, TcpClient& backlog, TcpClient& holder,
+                         std::function<void()> send_b, std::vector<std::string>& order) {
+  server.on_data_arrived = [&backlog, &order, send_b](const Bytes& m, const Text&) {
     if (m == "hold") {
-      // Everything below queues meanwhile: a's backlog first, then b.
-      for (int i = 0; i < 300; ++i) a->send("a" + std::to_string(i));
-      QTimer::singleShot(150, [&] { b->send("b"); });
+      // Everything below queues meanwhile: the backlog first, then b.
+      for (int i = 0; i < 300; ++i) backlog.send("a" + std::to_string(i));
+      QTimer::singleShot(150, send_b);
       wait_ms(400);
       return;
     }
     order.push_back(m);
   };
-  c->send("hold");
+  holder.send("hold");
+}
+
+size_t position_of(const std::vector<std::string>& order, const std::string& m) {
+  size_t at = 0;
+  while (order[at] != m) ++at;
+  return at;
+}
+
+TEST_F(Peers, ClientsTakeTurnsWhileABacklogWaits) {
+  std::vector<std::string> order;
+  auto a = client(nullptr);
+  auto b = client(nullptr);
+  auto c = client(nullptr);
+  hold_behind_backlog(server, *a, *c, [&] { b->send("b"); }, order);
   ASSERT_TRUE(pump_until([&] { return order.size() == 301; }, 10000)) << order.size();
-  size_t b_at = 0;
-  while (order[b_at] != "b") ++b_at;
+  size_t b_at = position_of(order, "b");
   EXPECT_LE(b_at, 3u) << "the other client waited behind " << b_at << " arrivals";
   for (size_t i = 0, next = 0; i < order.size(); ++i) {
     if (order[i][0] == 'a') {
@@ -180,20 +194,9 @@ TEST_F(Peers, ABacklogOnOnePortDoesNotHoldAnotherPort) {
   TcpClient b;
   ASSERT_TRUE(b.connect(kLocalhost, other.port()));
   other.on_data_arrived = [&](const Bytes& m, const Text&) { order.push_back(m); };
-  server.on_data_arrived = [&](const Bytes& m, const Text&) {
-    if (m == "hold") {
-      // Everything below queues meanwhile: a's backlog first, then b.
-      for (int i = 0; i < 300; ++i) a->send("a" + std::to_string(i));
-      QTimer::singleShot(150, [&] { b.send("b"); });
-      wait_ms(400);
-      return;
-    }
-    order.push_back(m);
-  };
-  c->send("hold");
+  hold_behind_backlog(server, *a, *c, [&] { b.send("b"); }, order);
   ASSERT_TRUE(pump_until([&] { return order.size() == 301; }, 10000)) << order.size();
-  size_t b_at = 0;
-  while (order[b_at] != "b") ++b_at;
+  size_t b_at = position_of(order, "b");
   EXPECT_LE(b_at, 3u) << "the other port's client waited behind " << b_at << " arrivals";
 }
 
