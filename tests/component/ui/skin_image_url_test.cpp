@@ -27,6 +27,25 @@ TEST_F(UiTest, EachShippedSkinAttachesAndReplacesThePrevious) {
   }
 }
 
+// Every list of the programs takes the skin's own list colours: the dark
+// skin's rows are light text on dark, not light text on white.
+TEST_F(UiTest, ListsTakeEachSkinsListBackground) {
+  auto w = open(one(ControlSpec{Kind::ListView, "超级列表框1", 10, 10, 300, 200}
+                        .with_columns({{"名称"_gbk, 200}})));
+  ListView& list = w->list("超级列表框1");
+  list.append_row("可乐"_gbk);
+  const std::pair<const char*, QRgb> skins[] = {{"skoh", 0xffffff}, {"skinh", 0xffffff},
+                                                {"elegance", 0xfffef8}, {"ouframe", 0x181a1e}};
+  for (auto [name, background] : skins) {
+    ASSERT_TRUE(skin_attach(sys(kSkinDir / (std::string(name) + ".she")))) << name;
+    drive::settle();
+    QImage shot = list.qt_widget()->grab().toImage();
+    // Below the rows, where nothing but the background is drawn.
+    QRgb seen = shot.pixel(shot.width() / 2, shot.height() - 10) & 0xffffff;
+    EXPECT_EQ(seen, background) << name << std::hex << " seen " << seen;
+  }
+}
+
 TEST_F(UiTest, MissingEmptyOrBadSkinChangesNothing) {
   ASSERT_TRUE(skin_attach(sys(kSkinDir / "skinh.she"), Text()));
   std::string before = current_skin_sheet();
