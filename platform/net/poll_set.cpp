@@ -4,6 +4,8 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace hall {
 namespace {
 
@@ -51,10 +53,17 @@ void PollSet::remove(int fd) {
   ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
 }
 
+bool PollSet::after_round(std::function<void()> work) {
+  if (!in_round_) return false;
+  after_round_.push_back(std::move(work));
+  return true;
+}
+
 void PollSet::take_ready() {
   epoll_event events[kEventsPerRound];
   // Level-triggered: what is left for the next round is reported again.
   const int n = ::epoll_wait(epoll_fd_, events, kEventsPerRound, 0);
+  const bool outer = std::exchange(in_round_, true);
   for (int i = 0; i < n; ++i) {
     const int fd = int(events[i].data.u64 >> 32);
     auto it = watches_.find(fd);
@@ -62,6 +71,9 @@ void PollSet::take_ready() {
     std::shared_ptr<Ready> ready = it->second.ready;
     (*ready)(events[i].events);
   }
+  in_round_ = outer;
+  // The work may run an event loop of its own (a box) that takes rounds.
+  for (auto& work : std::exchange(after_round_, {})) work();
 }
 
 }  // namespace hall

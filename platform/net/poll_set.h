@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -26,6 +27,11 @@ class PollSet {
   // Stops watching; a removed watch is never called again, even for events
   // already taken in the same round.
   void remove(int fd);
+  // Runs `work` once every socket ready in this round has been called,
+  // still in the event loop's turn that took them: what the round set off
+  // goes on without waking the loop again. False outside a round (the
+  // caller then posts its work).
+  bool after_round(std::function<void()> work);
 
  private:
   PollSet();
@@ -38,6 +44,8 @@ class PollSet {
   int epoll_fd_ = -1;
   QSocketNotifier* notifier_ = nullptr;
   uint64_t next_id_ = 1;
+  bool in_round_ = false;
+  std::vector<std::function<void()>> after_round_;
   std::unordered_map<int, Watch> watches_;  // by descriptor
 };
 

@@ -92,26 +92,37 @@ class TurnRound {
   // event loop reads every socket between two slices: a backlog read in one
   // go still lets a message that comes meanwhile from another client take
   // its turn, and a thousand quick requests do not cost a thousand polls.
+  //
+  // A lone event read in the sockets' round is handled as soon as that round
+  // ends, in the same turn of the loop: a request to a quiet server costs one
+  // wake-up of the loop, not two. Several events, and the turns a slice
+  // leaves, wait for a posted slice as before (under load that kept another
+  // client's request nearer the floor, docs/performance.md).
   void post() {
     if (posted_ || turns_due_ == 0) return;
     posted_ = true;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [this] {
-          posted_ = false;
-          QElapsedTimer slice;
-          slice.start();
-          while (turns_due_ > 0) {
-            --turns_due_;
-            // With turns left after this one, the next slice is posted
-            // before it runs: a turn may wait or open a box, and the loop
-            // inside it must go on with the rest.
-            post();
-            deliver([this] { take_turn(); });
-            if (slice.nsecsElapsed() > kTurnSliceNs) return;
-          }
-        },
-        Qt::QueuedConnection);
+    if (PollSet::here().after_round([this] { turns_due_ > 1 ? post_slice() : take_slice(); })) return;
+    post_slice();
+  }
+
+  void post_slice() {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { take_slice(); },
+                              Qt::QueuedConnection);
+  }
+
+  void take_slice() {
+    posted_ = false;
+    QElapsedTimer slice;
+    slice.start();
+    while (turns_due_ > 0) {
+      --turns_due_;
+      // With turns left after this one, the next slice is posted before it
+      // runs: a turn may wait or open a box, and the loop inside it must go
+      // on with the rest.
+      post();
+      deliver([this] { take_turn(); });
+      if (slice.nsecsElapsed() > kTurnSliceNs) return;
+    }
   }
 
   void take_turn();
@@ -122,8 +133,9 @@ class TurnRound {
 };
 
 // Events reach handlers from the event loop, never inside a socket's
-// readiness: a handler may wait, show a box or send to a peer that has
-// gone, and the connection may be closed meanwhile without harm.
+// readiness (at the earliest once every ready socket of the round has been
+// read): a handler may wait, show a box or send to a peer that has gone,
+// and the connection may be closed meanwhile without harm.
 //
 // The sockets are plain non-blocking descriptors in the thread's epoll set
 // (docs/network.md): the event loop polls that one descriptor, and a reply

@@ -64,10 +64,12 @@ TEST_F(CallBellTest, HideFlagsHideOnlyOnExactTwoDigits) {
                {"01", true, false}, {"10", false, true}, {"11", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
+    // Counted before the window loads: its first request may be handled
+    // while the window is still being made.
+    size_t before = service.received().size();
     bell = std::make_unique<CallBell>();
     bell->frame.title_port = title.port();
     ui::window_load(bell->main_window(), false);
-    size_t before = service.received().size();
     ASSERT_TRUE(pump_until([&] { return service.received().size() > before; }));
     service.reply("隐藏"_gbk + Text::from_gbk(c.flags));
     // A marker: its box shows once the flags before it have been handled.

@@ -144,10 +144,12 @@ TEST_F(SongDeskTest, HideFlagsHideOnlyOnTheirExactValues) {
                {"00", true, true},   {"", true, true},    {"110", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
+    // Counted before the window loads: its first request may be handled
+    // while the window is still being made.
+    size_t before = service.received().size();
     desk = std::make_unique<SongDesk>();
     desk->frame.title_port = title.port();
     ui::window_load(desk->main_window(), false);
-    size_t before = service.received().size();
     ASSERT_TRUE(pump_until([&] { return service.received().size() > before; }));
     arrive("隐藏"_gbk + Text::from_utf8(c.flags));
     EXPECT_EQ(last_sent(), "送歌机号"_gbk);
