@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/text/text.h"
 #include "platform/ui/ui_thread.h"
@@ -68,7 +69,7 @@ class Control : public std::enable_shared_from_this<Control> {
   // until it has run; `f` runs only while the widget still exists.
   template <class F>
   void write(F f) {
-    run_write([keep = shared_from_this(), f]() mutable {
+    run_write([keep = shared_from_this(), f = std::move(f)]() mutable {
       if (keep->qt_widget() != nullptr) f();
     });
   }
