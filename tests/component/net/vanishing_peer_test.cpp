@@ -273,7 +273,7 @@ TEST_F(Peers, AResetPeerIsDroppedQuietly) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(quint16(server.port()));
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ::write(fd, "\x00\x00\x00\x10half", 8);
+    ASSERT_EQ(::write(fd, "\x00\x00\x00\x10half", 8), 8);
     pump_until([] { return false; }, 30);
     linger hard{1, 0};  // close with a reset
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);

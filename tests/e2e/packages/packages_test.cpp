@@ -1,12 +1,15 @@
-// The two Debian packages as a café gets them: unpacked into a scratch root
-// (what dpkg -i puts on disk) and configured by their own postinst script
-// for that root, under fakeroot, so that owners and modes are what dpkg
-// would leave without touching this machine; then hallserver and a
-// customer program run from there against each other.
+// The two Debian packages as a café gets them: installed by dpkg into a
+// scratch root (dpkg --root, the maintainer scripts run for that root with
+// DPKG_ROOT set), as root, with a staff login of the group `hall` that
+// does what such a login can; then hallserver and a customer program run
+// from there against each other. dpkg and the attacks need real ids, so
+// these tests run as root (as CI does); what a planted link points at lies
+// inside the scratch root too, so a fault damages nothing of this machine.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <set>
 #include <sstream>
@@ -143,43 +147,62 @@ struct Node {
   char type = '?';    // f, d, l
 };
 
+// The staff login of the tests: not root, in the group `hall`.
+constexpr int kMember = 4242;
+
 class Packages : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(root_.path() / "etc");
-    write_file(root_.path() / "etc/group", "root:x:0:\n");
-    write_file(root_.path() / "etc/gshadow", "root:*::\n");
-    write_file(root_.path() / "etc/passwd", "root:x:0:0:root:/root:/bin/sh\n");
-    write_file(work_.path() / "fakeroot.state", "");
+    if (geteuid() != 0) GTEST_SKIP() << "dpkg --root and a staff login's ids need root";
+    make_root();
   }
-  // Runs shell commands as root of the scratch root: fakeroot keeps the
-  // owners and modes they set from one run to the next.
-  Ran as_root(const std::string& commands) {
-    fs::path script = work_.path() / "commands.sh";
-    write_file(script, "set -e\n" + commands);
-    fs::path state = work_.path() / "fakeroot.state";
-    return run("fakeroot -i " + quoted(state) + " -s " + quoted(state) + " sh " + quoted(script));
+  // A scratch root with what dpkg and the maintainer scripts need of it.
+  void make_root() {
+    root_ = std::make_unique<TempDir>();
+    const fs::path r = root_->path();
+    // The group's programs (and the staff login) must reach what is inside.
+    fs::permissions(r, fs::perms(0755));
+    fs::permissions(work_.path(), fs::perms(0755));
+    write_file(r / "etc/group", "root:x:0:\n");
+    write_file(r / "etc/gshadow", "root:*::\n");
+    write_file(r / "etc/passwd", "root:x:0:0:root:/root:/bin/sh\n");
+    write_file(r / "etc/shadow", "root:*:1::::::\n");
+    for (const char* file : {"status", "available"}) write_file(r / "var/lib/dpkg" / file, "");
+    fs::create_directories(r / "var/lib/dpkg/info");
+    fs::create_directories(r / "var/lib/dpkg/updates");
+  }
+  const fs::path& root() const { return root_->path(); }
+  // dpkg for the scratch root: the scripts run outside a chroot with
+  // DPKG_ROOT set; the runtime libraries are this machine's.
+  Ran dpkg(const std::string& args) {
+    return run("dpkg --root=" + quoted(root()) + " --force-script-chrootless --force-depends " + args);
+  }
+  void install_deb(const fs::path& package) {
+    Ran r = dpkg("-i " + quoted(package));
+    ASSERT_EQ(r.status, 0) << r.out;
+    last_ = r.out;
+  }
+  void install(const std::string& package) { install_deb(deb(package)); }
+  std::string status(const std::string& package) {
+    return run("dpkg-query --admindir=" + quoted(root() / "var/lib/dpkg") + " -W -f='${Status} ${Version}' " +
+               package).out;
   }
   void unpack(const std::string& package) {
-    Ran r = as_root("dpkg -x " + quoted(deb(package)) + " " + quoted(root_.path()) + "\n");
+    Ran r = run("dpkg -x " + quoted(deb(package)) + " " + quoted(root()));
     ASSERT_EQ(r.status, 0) << r.out;
   }
-  // What dpkg does after unpacking: the package's postinst, for this root.
-  void configure(const std::string& package) {
-    fs::path control = work_.path() / (package + ".control");
-    Ran r = as_root("rm -rf " + quoted(control) + "\ndpkg-deb -e " + quoted(deb(package)) + " " +
-                    quoted(control) + "\nDPKG_ROOT=" + quoted(root_.path()) + " sh -e " +
-                    quoted(control / "postinst") + " configure\n");
-    ASSERT_EQ(r.status, 0) << r.out;
+  // Runs shell commands as the staff login: its own ids and the group hall.
+  Ran as_member(const std::string& commands) {
+    fs::path script = work_.path() / "member.sh";
+    write_file(script, "set -e\ncd /\n" + commands);
+    fs::permissions(script, fs::perms(0644));
+    return run("setpriv --reuid=" + std::to_string(kMember) + " --regid=" + std::to_string(kMember) +
+               " --groups=" + std::to_string(hall_gid()) + " sh " + quoted(script));
   }
-  void install(const std::string& package) {
-    unpack(package);
-    configure(package);
-  }
-  // Every path of the scratch root, relative to it, as root sees it.
+  // Every path of the scratch root, relative to it.
   std::map<std::string, Node> nodes() {
     std::map<std::string, Node> all;
-    std::istringstream lines(as_root("find " + quoted(root_.path()) + " -mindepth 1 -printf '%U %G %m %y %P\\n'\n").out);
+    std::istringstream lines(run("find " + quoted(root()) + " -mindepth 1 -printf '%U %G %m %y %P\\n'").out);
     std::string line;
     while (std::getline(lines, line)) {
       std::istringstream cols(line);
@@ -193,14 +216,51 @@ class Packages : public ::testing::Test {
     return all;
   }
   int hall_gid() {
-    std::istringstream lines(read_file(root_.path() / "etc/group"));
+    std::istringstream lines(read_file(root() / "etc/group"));
     std::string line;
     while (std::getline(lines, line))
       if (line.starts_with("hall:")) return std::stoi(line.substr(line.find(':', 5) + 1));
     return -1;
   }
+  // The package that kept the café's files in a program folder of the
+  // group's (2775 root:hall), as the first release did: its postinst
+  // made them there with setup/prepare-folder, and it shipped the
+  // announcement files in sound/定时播音/.
+  fs::path group_writable_layout_deb() {
+    const fs::path tree = work_.path() / "old";
+    fs::remove_all(tree);
+    const fs::path folder = tree / kServerFolder;
+    write_file(folder / "hallserver", "#!/bin/sh\n");
+    write_file(folder / "skin/skoh.she", "QWidget {}\n");
+    write_file(folder / "setup/config.ini", read_file(fs::path(HALL_SOURCE_DIR) / "assets/config.ini"));
+    write_file(folder / "sound/定时播音/打烊提醒.wav", "the first release's 打烊提醒");
+    write_file(folder / "sound/定时播音/禁止吸烟提醒.wav", "the first release's 禁止吸烟提醒");
+    write_file(folder / "setup/prepare-folder",
+               "#!/bin/sh\nset -e\nf=$1 gid=$2\n"
+               "[ -e \"$f/config.ini\" ] || cp \"$f/setup/config.ini\" \"$f/config.ini\"\n"
+               "mkdir -p \"$f/edb\" \"$f/歌曲\" \"$f/上传歌曲\" \"$f/pic\"\n"
+               "chgrp \"$gid\" \"$f\"; chmod 2775 \"$f\"\n"
+               "for p in config.ini edb 歌曲 上传歌曲 pic; do chgrp -R \"$gid\" \"$f/$p\"; chmod -R g+rwX \"$f/$p\"; done\n");
+    fs::permissions(folder / "setup/prepare-folder", fs::perms(0755));
+    fs::permissions(folder / "hallserver", fs::perms(0755));
+    write_file(tree / "DEBIAN/control",
+               "Package: hall-server\nVersion: 1.0.0\nArchitecture: amd64\n"
+               "Maintainer: Hall voice team <hall-voice-team@example.org>\nDescription: the first release\n");
+    write_file(tree / "DEBIAN/postinst",
+               "#!/bin/sh\nset -e\nroot=${DPKG_ROOT:-}\n"
+               "groupadd --system --prefix \"$root\" hall || [ $? -eq 9 ]\n"
+               "gid=$(awk -F: '$1 == \"hall\" { print $3 }' \"$root/etc/group\")\n"
+               "\"$root/opt/hall/setup/prepare-folder\" \"$root/opt/hall\" \"$gid\"\n");
+    fs::permissions(tree / "DEBIAN/postinst", fs::perms(0755));
+    Ran md5 = run("cd " + quoted(tree) + " && find opt -type f -exec md5sum {} + > DEBIAN/md5sums");
+    EXPECT_EQ(md5.status, 0) << md5.out;
+    const fs::path out = work_.path() / "hall-server_1.0.0_amd64.deb";
+    Ran built = run("dpkg-deb --root-owner-group -b " + quoted(tree) + " " + quoted(out));
+    EXPECT_EQ(built.status, 0) << built.out;
+    return out;
+  }
   void start(QProcess& p, const char* folder, const char* program) {
-    ASSERT_TRUE(start_headless(p, root_.path() / folder / program, root_.path())) << program;
+    ASSERT_TRUE(start_headless(p, root() / folder / program, root())) << program;
   }
   static bool running(QProcess& p) {
     p.waitForFinished(0);
@@ -212,8 +272,9 @@ class Packages : public ::testing::Test {
     p.waitForFinished(5000);
   }
 
-  TempDir root_;
   TempDir work_;
+  std::unique_ptr<TempDir> root_;
+  std::string last_;  // what the last install printed
 };
 
 TEST_F(Packages, DependOnRuntimePackagesOnlyAndConfigureThroughPostinst) {
@@ -243,14 +304,14 @@ TEST_F(Packages, ShipStrippedProgramsEachWithDesktopEntryAndIcon) {
                                                           {"clientsetup", kClientFolder}};
   for (const auto& [program, folder] : programs) {
     SCOPED_TRACE(program);
-    fs::path exe = root_.path() / folder / program;
+    fs::path exe = root() / folder / program;
     ASSERT_TRUE(fs::is_regular_file(exe));
     Ran sections = run("readelf -S -W " + quoted(exe));
     EXPECT_EQ(sections.out.find(".symtab"), std::string::npos) << "not stripped";
     EXPECT_EQ(sections.out.find(".debug_info"), std::string::npos) << "not stripped";
 
     std::string name = std::string("hall-") + program;
-    std::string entry = read_file(root_.path() / "usr/share/applications" / (name + ".desktop"));
+    std::string entry = read_file(root() / "usr/share/applications" / (name + ".desktop"));
     EXPECT_NE(entry.find("Exec=/" + std::string(folder) + "/" + program + "\n"), std::string::npos)
         << entry;
     EXPECT_NE(entry.find("Icon=" + name + "\n"), std::string::npos) << entry;
@@ -261,12 +322,12 @@ TEST_F(Packages, ShipStrippedProgramsEachWithDesktopEntryAndIcon) {
     EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }) &&
                 std::none_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
         << text;
-    EXPECT_TRUE(fs::is_regular_file(root_.path() / "usr/share/icons/hicolor/64x64/apps" / (name + ".png")));
+    EXPECT_TRUE(fs::is_regular_file(root() / "usr/share/icons/hicolor/64x64/apps" / (name + ".png")));
   }
   for (const char* folder : {kServerFolder, kClientFolder}) {
     for (const char* asset :
          {"skin/skoh.she", "images/no_picture.jpg", "icons/songdesk.png", "pictures-COPYING.txt"}) {
-      EXPECT_TRUE(fs::is_regular_file(root_.path() / folder / asset)) << folder << "/" << asset;
+      EXPECT_TRUE(fs::is_regular_file(root() / folder / asset)) << folder << "/" << asset;
     }
   }
 }
@@ -274,22 +335,130 @@ TEST_F(Packages, ShipStrippedProgramsEachWithDesktopEntryAndIcon) {
 // Debian's own check of a package finds nothing to say: each has its
 // copyright file (with the pictures' licence) and changelog and a
 // maintainer with a real mail host; what the packages do on purpose
-// (/opt, the GBK settings template) is overridden with its reason.
+// (/opt, the GBK settings template) is overridden with its reason. The
+// programs are built with the distribution's hardening, which lintian
+// tells of only when asked for its pedantic notes.
 TEST_F(Packages, LintianFindsNothingToSay) {
-  Ran r = run("lintian --tag-display-limit 0 " + quoted(deb("hall-server")) + " " + quoted(deb("hall-client")));
+  Ran r = run("lintian -I --pedantic --tag-display-limit 0 " + quoted(deb("hall-server")) + " " +
+              quoted(deb("hall-client")));
   std::istringstream lines(r.out);
-  std::string tags;
-  for (std::string line; std::getline(lines, line);)
-    if (line.size() > 2 && line[1] == ':' && std::isupper(static_cast<unsigned char>(line[0]))) tags += line + "\n";
+  std::string tags, hardening;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 2 || line[1] != ':') continue;
+    if (line[0] == 'E' || line[0] == 'W') tags += line + "\n";
+    if (line.find(" hardening-") != std::string::npos) hardening += line + "\n";
+  }
   EXPECT_EQ(tags, "");
+  EXPECT_EQ(hardening, "");
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
-// Nothing a package ships may be changed by anyone but root, before and
-// after its maintainer scripts ran: a member of `hall` who could rename a
-// program or setup/ would have root run their own program. Also on an
-// upgrade from the layout that gave the program folder to the group.
-TEST_F(Packages, WhatIsShippedIsRootsAloneAfterTheMaintainerScripts) {
+// A repository offers the packages as an upgrade of the first release.
+TEST_F(Packages, AreANewerVersionThanTheFirstReleaseWithItsChangelog) {
+  for (const char* package : {"hall-server", "hall-client"}) {
+    SCOPED_TRACE(package);
+    std::string version = field(package, "Version");
+    version.erase(version.find_last_not_of(" \n") + 1);
+    EXPECT_EQ(run("dpkg --compare-versions " + version + " gt 1.0.0").status, 0) << version;
+    unpack(package);
+    Ran log = run("zcat " + quoted(root() / "usr/share/doc" / package / "changelog.gz"));
+    EXPECT_TRUE(log.out.starts_with(std::string(package) + " (" + version + ")")) << log.out;
+    EXPECT_NE(log.out.find(std::string(package) + " (1.0.0)"), std::string::npos) << log.out;
+  }
+}
+
+// The maintainer scripts run nothing from a place the group could ever
+// have written: they live in /usr/lib/<package>/, never in /opt.
+TEST_F(Packages, MaintainerScriptsRunNothingFromTheProgramFolders) {
+  for (const char* package : {"hall-server", "hall-client"}) {
+    SCOPED_TRACE(package);
+    for (const char* script : {"preinst", "postinst", "prerm", "postrm"}) {
+      Ran text = run("dpkg-deb -I " + quoted(deb(package)) + " " + script);
+      EXPECT_EQ(text.status, 0) << script;
+      EXPECT_EQ(text.out.find("/setup/"), std::string::npos) << script << "\n" << text.out;
+    }
+    std::string files = run("dpkg-deb -c " + quoted(deb(package))).out;
+    EXPECT_NE(files.find("./usr/lib/" + std::string(package) + "/prepare-folder"), std::string::npos);
+  }
+}
+
+// An upgrade from the first release, whose program folder was the group's:
+// a staff login swapped setup/ for a folder of its own with programs of
+// its own in it, which the first release's scripts would run as root.
+// Nothing of it is run; the program folder and all in it become root's,
+// the login's folder is set aside; the café's files move to its place, an
+// announcement file the café recorded over the shipped one included.
+TEST_F(Packages, UpgradeFromTheGroupWritableLayoutRunsNothingAMemberMade) {
+  install_deb(group_writable_layout_deb());
+  const int hall = hall_gid();
+  ASSERT_GT(hall, 0);
+  {
+    std::map<std::string, Node> old = nodes();
+    ASSERT_TRUE(old["opt/hall"].gid == hall && old["opt/hall"].mode == 02775);
+  }
+  const fs::path folder = root() / kServerFolder;
+  write_file(folder / "sound/定时播音/打烊提醒.wav", "the café's recording");
+  const std::string pwned = (root() / "pwned").string();
+  const std::string evil = "#!/bin/sh\nid -u >> " + pwned + "\n";
+  Ran member = as_member(
+      "cd " + quoted(folder) + "\n"
+      "mv setup setup.orig\nmkdir setup sound.mine\n" +
+      "for p in prepare-folder assemble_program_folder change_dbpass; do printf '%s' '" + evil +
+      "' > setup/$p; chmod 755 setup/$p; done\n"
+      "printf '%s' '" + evil + "' > hallserver.new; chmod 755 hallserver.new\n"
+      "ln -s /nonexistent skin.mine\n"
+      "printf '[config]\\n' > config.ini.mine\n"
+      "echo '一首歌' > 歌曲/我的歌.mp3\n");
+  ASSERT_EQ(member.status, 0) << member.out;
+  set_ini(folder / "config.ini", "port", "8123");
+
+  install("hall-server");
+  EXPECT_FALSE(fs::exists(pwned)) << read_file(pwned);
+  EXPECT_EQ(status("hall-server").substr(0, 21), "install ok installed ");
+
+  std::map<std::string, Node> after = nodes();
+  for (const auto& [path, n] : after) {
+    if (path != "opt/hall" && !path.starts_with("opt/hall/")) continue;
+    if (n.type == 'l') {
+      EXPECT_EQ(n.uid, 0) << path;
+      continue;
+    }
+    EXPECT_TRUE(n.uid == 0 && n.gid == 0 && (n.mode & 07022) == 0)
+        << path << " " << n.uid << ":" << n.gid << " " << std::oct << n.mode;
+  }
+  EXPECT_FALSE(after.count("opt/hall/setup.orig") || after.count("opt/hall/hallserver.new") ||
+               after.count("opt/hall/skin.mine"));
+  // What the login made is kept where only root may look, and is not run.
+  const Node& aside = after["opt/hall.set-aside"];
+  EXPECT_TRUE(aside.type == 'd' && aside.uid == 0 && aside.mode == 0700) << std::oct << aside.mode;
+  int set_aside = 0;
+  for (const auto& [path, n] : after)
+    if (path.starts_with("opt/hall.set-aside/") && path.find('/', 19) == std::string::npos) ++set_aside;
+  EXPECT_EQ(set_aside, 6);  // setup, setup.orig, sound.mine, hallserver.new, skin.mine, config.ini.mine
+
+  const fs::path cafe = root() / kServerCafe;
+  EXPECT_NE(read_file(cafe / "config.ini").find("port=8123"), std::string::npos);
+  EXPECT_EQ(read_file(cafe / "sound/定时播音/打烊提醒.wav"), "the café's recording");
+  // The shipped file the café left alone is this release's.
+  EXPECT_TRUE(read_file(cafe / "sound/定时播音/禁止吸烟提醒.wav") ==
+              read_file(fs::path(HALL_SOURCE_DIR) / "assets/sound/定时播音/禁止吸烟提醒.wav"));
+  EXPECT_EQ(read_file(cafe / "歌曲/我的歌.mp3"), "一首歌\n");
+  EXPECT_TRUE(fs::is_regular_file(cafe / "edb/sg.edb"));
+  EXPECT_FALSE(fs::exists(root() / "opt/hall.moving"));
+  for (const char* file : {"config.ini", "edb", "歌曲", "sound/定时播音"}) {
+    EXPECT_EQ(after[std::string(kServerFolder) + "/" + file].type, 'l') << file;
+    EXPECT_EQ(fs::canonical(folder / file), fs::canonical(cafe / file)) << file;
+  }
+  // The staff may write the café's files.
+  Ran write = as_member("printf x >> " + quoted(cafe / "config.ini") + "\nprintf x >> " +
+                        quoted(cafe / "edb/sg.edb") + "\ntouch " + quoted(cafe / "edb/new") + "\n");
+  EXPECT_EQ(write.status, 0) << write.out;
+}
+
+// Nothing a package ships may be changed by anyone but root, and what the
+// café owns is the group's, in the café's place, reached from the program
+// folder through links.
+TEST_F(Packages, WhatIsShippedIsRootsAloneAndTheCafesFilesTheGroups) {
   std::set<std::string> shipped;
   for (const char* package : {"hall-server", "hall-client"}) {
     std::istringstream listing(run("dpkg-deb -c " + quoted(deb(package))).out);
@@ -304,16 +473,8 @@ TEST_F(Packages, WhatIsShippedIsRootsAloneAfterTheMaintainerScripts) {
     }
   }
   ASSERT_TRUE(shipped.count("opt/hall/hallserver") && shipped.count("opt/hall-client/clientsetup"));
-
-  unpack("hall-server");
-  unpack("hall-client");
-  // What the earlier layout left: the program folder the group's, the
-  // café's settings and announcement files inside it.
-  ASSERT_EQ(as_root("chmod 2775 " + quoted(root_.path() / kServerFolder) + "\n").status, 0);
-  write_file(root_.path() / kServerFolder / "config.ini", "[config]\ndbpass=qwerty\nport=8123\n");
-  write_file(root_.path() / kServerFolder / "sound/定时播音/本店公告.wav", "the café's own");
-  configure("hall-server");
-  configure("hall-client");
+  install("hall-server");
+  install("hall-client");
 
   std::map<std::string, Node> after = nodes();
   const int hall = hall_gid();
@@ -324,13 +485,6 @@ TEST_F(Packages, WhatIsShippedIsRootsAloneAfterTheMaintainerScripts) {
     EXPECT_TRUE(n.uid == 0 && n.gid == 0 && (n.mode & 07022) == 0)
         << path << " " << n.uid << ":" << n.gid << " " << std::oct << n.mode;
   }
-  // Nothing inside a program folder is the group's: the café's files are
-  // reached there through links only.
-  for (const auto& [path, n] : after) {
-    if (!path.starts_with("opt/")) continue;
-    if (n.type == 'l') continue;
-    EXPECT_TRUE(n.gid != hall && (n.mode & 022) == 0) << path << " " << std::oct << n.mode;
-  }
   for (const auto& [folder, cafe, files] :
        {std::tuple{kServerFolder, kServerCafe, std::vector<std::string>{"config.ini", "client.ini", "edb", "歌曲", "上传歌曲", "pic", "sound/定时播音"}},
         std::tuple{kClientFolder, kClientCafe, std::vector<std::string>{"client.ini"}}}) {
@@ -339,15 +493,94 @@ TEST_F(Packages, WhatIsShippedIsRootsAloneAfterTheMaintainerScripts) {
     for (const std::string& file : files) {
       std::string link = std::string(folder) + "/" + file, target = std::string(cafe) + "/" + file;
       EXPECT_EQ(after[link].type, 'l') << link;
-      EXPECT_EQ(fs::canonical(root_.path() / link), fs::canonical(root_.path() / target)) << link;
+      EXPECT_EQ(fs::canonical(root() / link), fs::canonical(root() / target)) << link;
       EXPECT_TRUE(after[target].gid == hall && (after[target].mode & 020)) << target;
+      EXPECT_NE(after[target].uid, 0) << target << " is root's";
     }
   }
   EXPECT_EQ(after["var/lib/hall/edb/sg.edb"].gid, hall);
+  EXPECT_TRUE(after["var/lib/hall/edb/sg.edb"].mode & 020);
   EXPECT_TRUE(after["var/lib/hall/edb"].mode & 02000);
-  // The earlier layout's files moved to the café's place, unchanged.
-  EXPECT_NE(read_file(root_.path() / kServerCafe / "config.ini").find("port=8123"), std::string::npos);
-  EXPECT_EQ(read_file(root_.path() / kServerCafe / "sound/定时播音/本店公告.wav"), "the café's own");
+}
+
+// A staff login replaces one of the café's entries by a link to what root
+// owns, then the package is installed again: configuration completes,
+// says which entry is not as expected, and what the link points at is
+// as it was. The targets lie in the scratch root, named by absolute path.
+TEST_F(Packages, PlantedLinksGainTheirPlanterNothing) {
+  struct Case {
+    const char* package;
+    const char* cafe;
+    const char* entry;   // replaced by the link
+    const char* target;  // inside the scratch root
+  };
+  const Case cases[] = {
+      {"hall-server", kServerCafe, "client.ini", "etc/passwd"},
+      {"hall-server", kServerCafe, "config.ini", "etc/shadow"},
+      {"hall-server", kServerCafe, "edb", "root"},
+      {"hall-server", kServerCafe, "sound/定时播音", "etc/cron.d"},
+      {"hall-server", kServerCafe, "edb/edb.dat", "etc/nologin"},  // dangling
+      {"hall-server", kServerCafe, "edb/sg.edb", "etc/shadow"},
+      {"hall-client", kClientCafe, "client.ini", "etc/passwd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.package) + " " + c.entry);
+    make_root();
+    const fs::path r = root();
+    write_file(r / "etc/passwd", "root:x:0:0:root:/root:/bin/sh\n");
+    write_file(r / "root/.bashrc", "# root's\n");
+    fs::create_directories(r / "etc/cron.d");
+    fs::permissions(r / "root", fs::perms(0700));
+    fs::permissions(r / "etc/shadow", fs::perms(0640));
+    install(c.package);
+    // What root owns, before: content, mode, owner of every victim.
+    auto victims = [&] {
+      std::string all;
+      for (const char* v : {"etc/passwd", "etc/shadow", "root", "root/.bashrc", "etc/cron.d", "etc/nologin"}) {
+        struct stat st {};
+        bool there = lstat((r / v).c_str(), &st) == 0;
+        all += std::string(v) + (there ? " " + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) +
+                                             " " + std::to_string(st.st_mode) + " " + read_file(r / v)
+                                       : " missing") + "\n";
+      }
+      std::error_code ec;
+      for (const char* d : {"root", "etc/cron.d"})
+        for (auto it = fs::directory_iterator(r / d, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+          all += it->path().string() + "\n";
+      return all;
+    };
+    const std::string before = victims();
+    const fs::path entry = r / c.cafe / c.entry;
+    Ran member = as_member("mv " + quoted(entry) + " " + quoted(fs::path(entry.string() + ".gone")) + " || true\nln -s " +
+                           quoted(r / c.target) + " " + quoted(entry) + "\n");
+    ASSERT_EQ(member.status, 0) << member.out;
+
+    Ran again = dpkg("-i " + quoted(deb(c.package)));
+    EXPECT_EQ(again.status, 0) << again.out;
+    EXPECT_EQ(status(c.package).substr(0, 21), "install ok installed ");
+    EXPECT_EQ(victims(), before);
+    EXPECT_NE(again.out.find(c.entry), std::string::npos) << "not reported:\n" << again.out;
+  }
+}
+
+// Removing the packages takes everything out of /opt; purging them keeps
+// the café's records, songs and settings in /var/lib, which the README
+// tells how to remove.
+TEST_F(Packages, PurgeLeavesNothingInTheProgramFoldersAndKeepsTheCafesFiles) {
+  install_deb(group_writable_layout_deb());
+  ASSERT_EQ(as_member("mkdir " + quoted(root() / kServerFolder / "mine") + "\n").status, 0);
+  install("hall-server");
+  install("hall-client");
+  ASSERT_TRUE(fs::exists(root() / "opt/hall.set-aside"));
+  Ran purge = dpkg("--purge hall-server hall-client");
+  EXPECT_EQ(purge.status, 0) << purge.out;
+  EXPECT_EQ(purge.out.find("not empty"), std::string::npos) << purge.out;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(root() / "opt", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    ADD_FAILURE() << "left behind: " << it->path();
+  EXPECT_TRUE(fs::is_regular_file(root() / kServerCafe / "edb/sg.edb"));
+  EXPECT_TRUE(fs::is_regular_file(root() / kServerCafe / "config.ini"));
+  EXPECT_TRUE(fs::is_regular_file(root() / kClientCafe / "client.ini"));
 }
 
 // The café's settings, records and announcement files are made once, in
@@ -363,25 +596,25 @@ TEST_F(Packages, CafeFilesAreMadeOnceAndNeverShipped) {
   }
   install("hall-server");
   install("hall-client");
-  fs::path server = root_.path() / kServerFolder;
-  fs::path client = root_.path() / kClientFolder;
+  fs::path server = root() / kServerFolder;
+  fs::path client = root() / kClientFolder;
   for (const char* made : {"config.ini", "client.ini", "edb/sg.edb", "edb/xs.edb", "edb/data.dat", "歌曲", "上传歌曲", "pic",
                            "sound/定时播音/打烊提醒.wav"}) {
-    EXPECT_TRUE(fs::exists(root_.path() / kServerCafe / made)) << made;
+    EXPECT_TRUE(fs::exists(root() / kServerCafe / made)) << made;
     EXPECT_TRUE(fs::exists(server / made)) << made;
   }
-  EXPECT_TRUE(fs::exists(root_.path() / kClientCafe / "client.ini"));
+  EXPECT_TRUE(fs::exists(root() / kClientCafe / "client.ini"));
 
   // Written through the program folder, as the programs write them.
   set_ini(server / "config.ini", "port", "8123");
   set_ini(client / "client.ini", "serverip", "192.168.1.10");
   write_file(server / "edb/sg.edb", "the café's records");
   write_file(server / "sound/定时播音/本店公告.wav", "the café's own");
-  write_file(root_.path() / kServerCafe / "sound/定时播音/打烊提醒.wav", "the café's recording");
+  write_file(root() / kServerCafe / "sound/定时播音/打烊提醒.wav", "the café's recording");
   install("hall-server");
   install("hall-client");
-  EXPECT_NE(read_file(root_.path() / kServerCafe / "config.ini").find("port=8123"), std::string::npos);
-  EXPECT_NE(read_file(root_.path() / kClientCafe / "client.ini").find("serverip=192.168.1.10"), std::string::npos);
+  EXPECT_NE(read_file(root() / kServerCafe / "config.ini").find("port=8123"), std::string::npos);
+  EXPECT_NE(read_file(root() / kClientCafe / "client.ini").find("serverip=192.168.1.10"), std::string::npos);
   EXPECT_EQ(read_file(server / "edb/sg.edb"), "the café's records");
   EXPECT_EQ(read_file(server / "sound/定时播音/本店公告.wav"), "the café's own");
   EXPECT_EQ(read_file(server / "sound/定时播音/打烊提醒.wav"), "the café's recording");
@@ -391,9 +624,9 @@ TEST_F(Packages, ServerAndClientRunFromTheUnpackedFolders) {
   install("hall-server");
   install("hall-client");
   const int port = free_port();
-  set_ini(root_.path() / kServerFolder / "config.ini", "port", std::to_string(port));
-  set_ini(root_.path() / kClientFolder / "client.ini", "serverip", "127.0.0.1");
-  set_ini(root_.path() / kClientFolder / "client.ini", "serverport", std::to_string(port));
+  set_ini(root() / kServerFolder / "config.ini", "port", std::to_string(port));
+  set_ini(root() / kClientFolder / "client.ini", "serverip", "127.0.0.1");
+  set_ini(root() / kClientFolder / "client.ini", "serverport", std::to_string(port));
 
   QProcess server, desk;
   start(server, kServerFolder, "hallserver");
