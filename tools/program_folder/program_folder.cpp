@@ -56,11 +56,26 @@ bool replace_file(const fs::path& from, const fs::path& to, fs::perms mode, std:
   return true;
 }
 
+// A link where the café's own file or folder should be is not followed:
+// whoever may write the folder could have pointed it anywhere.
+bool is_link(const fs::path& p, AssemblyReport& report) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(p, ec))) return false;
+  report.warnings.push_back(p.string() + " is a link, not the café's own: left as it is");
+  return true;
+}
+
+// Something is there, even a link that leads nowhere.
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
 // Copies only when `to` is missing; an existing file is the café's.
 void copy_if_missing(const fs::path& from, const fs::path& to, fs::perms mode,
                      AssemblyReport& report) {
   std::error_code ec;
-  if (fs::exists(to, ec)) return;
+  if (is_link(to, report) || present(to)) return;
   std::string why;
   if (!fs::is_regular_file(from, ec)) {
     report.errors.push_back("missing template " + from.string());
@@ -77,6 +92,7 @@ const std::vector<std::string>& cafe_subfolders() {
 void make_folders(const fs::path& dest, const std::vector<std::string>& subfolders, AssemblyReport& report) {
   for (const auto& sub : subfolders) {
     std::error_code ec;
+    if (is_link(dest / fs::path(sub), report)) continue;
     fs::create_directories(dest / fs::path(sub), ec);
     if (ec) report.errors.push_back("cannot make " + (dest / fs::path(sub)).string());
   }
@@ -85,10 +101,13 @@ void make_folders(const fs::path& dest, const std::vector<std::string>& subfolde
 void make_record_files(const fs::path& dest, AssemblyReport& report) {
   auto password = read_ini_value(dest / "config.ini", "config", "dbpass");
   const Text pass = Text::from_gbk(password.value_or(""));
+  std::error_code link_ec;
+  if (fs::is_symlink(fs::symlink_status(dest / "edb", link_ec))) return;
   for (const auto& schema : record_schemas()) {
     fs::path path = dest / "edb" / schema.file;
     std::error_code ec;
-    if (fs::exists(path, ec)) {
+    if (is_link(path, report)) continue;
+    if (present(path)) {
       if (!db_open(path.string(), pass).is_open()) {
         report.warnings.push_back(path.string() +
                                   " is kept but cannot be opened with [config] dbpass");
@@ -104,10 +123,11 @@ void make_record_files(const fs::path& dest, AssemblyReport& report) {
 }
 
 void make_empty_data_files(const fs::path& dest, AssemblyReport& report) {
+  std::error_code link_ec;
+  if (fs::is_symlink(fs::symlink_status(dest / "edb", link_ec))) return;
   for (const char* name : {"edb.dat", "data.dat"}) {
     fs::path path = dest / "edb" / name;
-    std::error_code ec;
-    if (fs::exists(path, ec)) continue;
+    if (is_link(path, report) || present(path)) continue;
     std::ofstream out(path, std::ios::binary);
     if (!out) report.errors.push_back("cannot create " + path.string());
   }
@@ -202,6 +222,7 @@ AssemblyReport assemble_cafe_files(const fs::path& source_root, const fs::path& 
   make_settings_and_records(source_root, dest, report);
   const fs::path announcements = fs::path("sound") / "定时播音";
   std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(dest / announcements, ec))) return report;
   for (auto it = fs::directory_iterator(source_root / "assets" / announcements, ec);
        !ec && it != fs::directory_iterator(); it.increment(ec)) {
     if (it->is_regular_file())
