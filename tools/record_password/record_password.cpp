@@ -16,14 +16,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kNewSuffix = ".newkey";
-const char* const kOldSuffix = ".oldkey";
+// The copies and the originals' second names live in a folder of this
+// run's own inside edb/: the group may write edb/, so a name there could
+// be a link planted by another login.
+class WorkFolder {
+ public:
+  explicit WorkFolder(const fs::path& edb) {
+    std::string tmpl = (edb / ".change_dbpass-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+  }
+  ~WorkFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  bool made() const { return !path_.empty(); }
+  fs::path copy(const fs::path& f) const { return path_ / (f.filename().string() + ".newkey"); }
+  fs::path original(const fs::path& f) const { return path_ / (f.filename().string() + ".oldkey"); }
 
-fs::path with_suffix(const fs::path& p, const char* suffix) {
-  fs::path out = p;
-  out += suffix;
-  return out;
-}
+ private:
+  fs::path path_;
+};
 
 // The files of `files` that some process holds open (a running hallserver),
 // as far as /proc lets this user see.
@@ -47,24 +59,20 @@ std::vector<fs::path> files_in_use(const std::vector<fs::path>& files) {
   return used;
 }
 
-void remove_all(const std::vector<fs::path>& files, const char* suffix) {
-  std::error_code ec;
-  for (const auto& f : files) fs::remove(with_suffix(f, suffix), ec);
-}
-
-// The copy gets the owner of the file it replaces, so that the staff who
-// run the programs keep their access when root changes the password.
-bool take_owner(const fs::path& from, const fs::path& to) {
+// The copy gets the group and mode of the file it replaces, so that every
+// login of the group keeps its access; root (who should not run this) also
+// keeps the owner.
+bool keep_group_and_mode(const fs::path& from, const fs::path& to) {
   struct stat st {};
-  if (::stat(from.c_str(), &st) != 0) return false;
-  if (geteuid() != 0) return true;
-  return ::chown(to.c_str(), st.st_uid, st.st_gid) == 0;
+  if (::lstat(from.c_str(), &st) != 0) return false;
+  const uid_t owner = geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1);
+  return ::chown(to.c_str(), owner, st.st_gid) == 0 && ::chmod(to.c_str(), st.st_mode & 07777) == 0;
 }
 
 // Puts the originals back after a failed switch.
-void restore(const std::vector<fs::path>& switched) {
+void restore(const WorkFolder& work, const std::vector<fs::path>& switched) {
   std::error_code ec;
-  for (const auto& f : switched) fs::rename(with_suffix(f, kOldSuffix), f, ec);
+  for (const auto& f : switched) fs::rename(work.original(f), f, ec);
 }
 
 }  // namespace
@@ -94,36 +102,47 @@ PasswordChange change_record_password(const fs::path& folder, const Text& new_pa
     problems.push_back("新密码与现在的密码相同");
   }
 
+  // edb/ itself may be a link (the packages link it to the café's place);
+  // a record file in it is changed only if it is a file there, not a link.
   std::vector<fs::path> files;
   std::error_code ec;
+  const fs::path edb = fs::weakly_canonical(folder / "edb", ec);
   for (const auto& schema : record_schemas()) {
-    fs::path f = fs::weakly_canonical(folder / "edb" / schema.file, ec);
-    if (!fs::is_regular_file(f, ec)) problems.push_back("缺少记录文件 " + f.string());
+    fs::path f = edb / schema.file;
+    fs::file_status st = fs::symlink_status(f, ec);
+    if (fs::is_symlink(st)) {
+      problems.push_back(f.string() + " 是一个链接, 不是记录文件本身: 不会改它");
+    } else if (!fs::is_regular_file(st)) {
+      problems.push_back("缺少记录文件 " + f.string());
+    }
     files.push_back(f);
   }
   for (const auto& f : files_in_use(files)) {
     problems.push_back(f.string() + " 正被运行中的程序打开: 请先退出 hallserver");
   }
   if (!change.ok()) return change;
-
-  // Every copy first: a file that fails leaves all originals as they are.
-  for (const auto& f : files) {
-    if (!db_rekey_copy(f.string(), old_password, with_suffix(f, kNewSuffix).string(), new_password) ||
-        !take_owner(f, with_suffix(f, kNewSuffix))) {
-      problems.push_back(f.string() + " 用现在的密码打不开,或无法复制");
-    }
-  }
-  if (!change.ok()) {
-    remove_all(files, kNewSuffix);
+  const WorkFolder work(edb);
+  if (!work.made()) {
+    problems.push_back("无法在 " + edb.string() + " 中建立临时文件夹");
     return change;
   }
 
-  // Each file is replaced by a rename; the original stays linked beside it
+  // Every copy first: a file that fails leaves all originals as they are.
+  for (const auto& f : files) {
+    if (!db_rekey_copy(f.string(), old_password, work.copy(f).string(), new_password)) {
+      problems.push_back(f.string() + " 用现在的密码打不开,或无法复制");
+    } else if (!keep_group_and_mode(f, work.copy(f))) {
+      problems.push_back(f.string() + " 的组和权限无法保留");
+    }
+  }
+  if (!change.ok()) return change;
+
+  // Each file is replaced by a rename; the original keeps a second name
   // until the settings file holds the new password.
   std::vector<fs::path> switched;
   for (const auto& f : files) {
-    fs::create_hard_link(f, with_suffix(f, kOldSuffix), ec);
-    if (!ec) fs::rename(with_suffix(f, kNewSuffix), f, ec);
+    fs::create_hard_link(f, work.original(f), ec);
+    if (!ec) fs::rename(work.copy(f), f, ec);
     if (ec) {
       problems.push_back("无法替换 " + f.string() + ": " + ec.message());
       break;
@@ -133,9 +152,7 @@ PasswordChange change_record_password(const fs::path& folder, const Text& new_pa
   if (change.ok() && !ini_write(Text::from_utf8(config.string()), "config"_gbk, "dbpass"_gbk, new_password)) {
     problems.push_back("无法写入 " + config.string());
   }
-  if (!change.ok()) restore(switched);
-  remove_all(files, kNewSuffix);
-  remove_all(files, kOldSuffix);
+  if (!change.ok()) restore(work, switched);
   return change;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +157,71 @@ TEST_F(RecordPassword, RefusesWhileAnotherProgramHoldsARecordFile) {
       << change.problems.front();
   EXPECT_EQ(dbpass(), shipped_db_password());
   EXPECT_EQ(records_opening_with(shipped_db_password()), 2);
+}
+
+// Another staff login moved a record file away and left a link to it:
+// the change is refused, says so, and writes nothing through the link.
+TEST_F(RecordPassword, RefusesARecordFileThatIsALink) {
+  TempDir elsewhere;
+  const fs::path moved = elsewhere.path() / "sg.edb";
+  fs::rename(edb("sg.edb"), moved);
+  fs::create_symlink(moved, edb("sg.edb"));
+  fs::permissions(moved, fs::perms(0640));
+
+  PasswordChange change = change_record_password(dir_->path(), "new-pass"_gbk);
+  ASSERT_FALSE(change.ok());
+  EXPECT_TRUE(std::any_of(change.problems.begin(), change.problems.end(), [](const std::string& p) {
+    return p.find("sg.edb") != std::string::npos && p.find("链接") != std::string::npos;
+  })) << change.problems.front();
+  EXPECT_EQ(dbpass(), shipped_db_password());
+  EXPECT_TRUE(db_open(moved.string(), shipped_db_password()).is_open());
+  EXPECT_EQ(fs::status(moved).permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(edb("sg.edb"))));
+}
+
+// A staff login (not root) changes the password: each record file keeps
+// its group and mode, so that the other logins of the group still write
+// them; a name planted beside a record file is not written through.
+TEST_F(RecordPassword, KeepsEachFilesGroupAndModeAndWritesNoPlantedName) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a staff login";
+  const uid_t staff = 4242;
+  const gid_t group = 4343;
+  TempDir elsewhere;
+  const fs::path victim = elsewhere.path() / "victim";
+  write_file(victim, "not a record file");
+  for (const fs::path& folder : {dir_->path(), dir_->path() / "edb"}) {
+    ASSERT_EQ(chown(folder.c_str(), 0, group), 0);
+    fs::permissions(folder, fs::perms(02775));
+  }
+  ASSERT_EQ(chown((dir_->path() / "config.ini").c_str(), staff, group), 0);
+  for (const auto& schema : record_schemas()) {
+    const bool mine = std::string(schema.file) == "xs.edb";
+    ASSERT_EQ(chown(edb(schema.file).c_str(), mine ? staff : 0, group), 0);
+    fs::permissions(edb(schema.file), fs::perms(mine ? 0640 : 0660));
+  }
+  for (const char* planted : {"sg.edb.newkey", "sg.edb.oldkey", "xs.edb.newkey"})
+    fs::create_symlink(victim, edb(planted));
+
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(staff) != 0) _exit(3);
+    PasswordChange change = change_record_password(dir_->path(), "Cafe-2026!"_gbk);
+    for (const auto& p : change.problems) fprintf(stderr, "%s\n", p.c_str());
+    _exit(change.ok() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(records_opening_with("Cafe-2026!"_gbk), 2);
+  for (const auto& schema : record_schemas()) {
+    SCOPED_TRACE(schema.file);
+    struct stat st {};
+    ASSERT_EQ(lstat(edb(schema.file).c_str(), &st), 0);
+    const bool mine = std::string(schema.file) == "xs.edb";
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, mine ? 0640u : 0660u);
+  }
+  EXPECT_EQ(read_file(victim), "not a record file");
 }
 
 }  // namespace
