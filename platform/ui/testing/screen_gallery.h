@@ -7,13 +7,18 @@
 #include <string>
 #include <vector>
 
+#include <QWidget>
+
 #include "platform/ui/window.h"
 
 namespace hall::ui::gallery {
 
+// A window, or a Qt widget of its own (a file dialog) when `make_widget` is
+// set; the widget is rendered as it is shown.
 struct Shot {
   std::string name;
   std::function<std::shared_ptr<Window>()> make;
+  std::function<std::unique_ptr<QWidget>()> make_widget = {};
 };
 
 // Returns the number of windows or skins that failed.

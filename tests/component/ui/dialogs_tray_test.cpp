@@ -18,6 +18,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/message_box_buttons.h"
 #include "platform/ui/path_text.h"
+#include "platform/ui/qt_file_dialog.h"
 #include "tests/component/ui/ui_fixture.h"
 #include "tests/support/temp_dir.h"
 
