@@ -6,6 +6,8 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -20,7 +22,9 @@ struct Song {
   const char* name;
   qint64 bytes;
 };
-const Song kSongs[] = {{"七里香.mp3", 4562911}, {"月亮代表我的心.mp3", 3211264}, {"童话.mp3", 5013504},
+const Song kSongs[] = {{"七里香.mp3", 4562911},
+                       {"月亮代表我的心.mp3", 3211264},
+                       {"童话.mp3", 5013504},
                        {"铃声.mp3", 512}};
 const char kSubFolder[] = "上传歌曲";
 constexpr int kEntries = 5;
@@ -68,15 +72,33 @@ std::unique_ptr<QFileDialog> show_song_dialog(const std::string& folder) {
 }
 
 std::unique_ptr<QWidget> song_dialog_with_its_folder() {
-  auto* folder = new QTemporaryDir();
-  make_song_folder(folder->path().toStdString());
-  std::unique_ptr<QFileDialog> dialog = show_song_dialog(folder->path().toStdString());
+  auto* root = new QTemporaryDir();
+  auto* fresh = new FreshDialogSettings(root->filePath(QStringLiteral("settings")));
+  const std::string songs = root->filePath(QStringLiteral("歌曲")).toStdString();
+  make_song_folder(songs);
+  std::unique_ptr<QFileDialog> dialog = show_song_dialog(songs);
+  // After the dialog has written its settings, on its way out.
+  auto clean_up = [root, fresh] {
+    delete fresh;
+    delete root;
+  };
   if (dialog == nullptr) {
-    delete folder;
+    clean_up();
     return nullptr;
   }
-  QObject::connect(dialog.get(), &QObject::destroyed, [folder] { delete folder; });
+  QObject::connect(dialog.get(), &QObject::destroyed, clean_up);
   return dialog;
+}
+
+FreshDialogSettings::FreshDialogSettings(const QString& folder) {
+  for (QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(f, QSettings::UserScope, folder);
+}
+
+FreshDialogSettings::~FreshDialogSettings() {
+  const QString users = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  for (QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(f, QSettings::UserScope, users);
 }
 
 }  // namespace hall::ui::demo

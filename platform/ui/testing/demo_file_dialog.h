@@ -5,6 +5,7 @@
 // User-interface thread only.
 #include <QDateTime>
 #include <QFileDialog>
+#include <QString>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,20 @@ QDateTime song_folder_date();
 // The programs' dialog for a song upload, shown on `folder` (made by
 // make_song_folder) once its list is complete; nullptr when it never is.
 std::unique_ptr<QFileDialog> show_song_dialog(const std::string& folder);
-// The same on a folder of its own, which goes with the dialog.
+// The same on a folder of its own (歌曲/ in a fresh folder), which goes with
+// the dialog, and with fresh dialog settings.
 std::unique_ptr<QWidget> song_dialog_with_its_folder();
+
+// Qt's file dialog keeps what a person last did (column widths, view mode,
+// folders) in the user's QtProject.conf and starts from it. While this
+// lives, dialogs keep them in `folder` instead and start as a café's first
+// one does.
+class FreshDialogSettings {
+ public:
+  explicit FreshDialogSettings(const QString& folder);
+  ~FreshDialogSettings();
+  FreshDialogSettings(const FreshDialogSettings&) = delete;
+  FreshDialogSettings& operator=(const FreshDialogSettings&) = delete;
+};
 
 }  // namespace hall::ui::demo

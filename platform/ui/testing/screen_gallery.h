@@ -2,12 +2,11 @@
 // Renders windows offscreen to PNG, once with no skin and once with each
 // .she file of a skin folder, so that a person can look at every window in
 // every look: <out_dir>/<name>-<skin>.png.
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QWidget>
 
 #include "platform/ui/window.h"
 
