@@ -4,14 +4,14 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QLocale>
-#include <QTreeView>
 #include <QMessageBox>
 #include <cstdio>
+#include <memory>
 
 #include "platform/events/dispatch.h"
 #include "platform/ui/message_box_buttons.h"
 #include "platform/ui/path_text.h"
+#include "platform/ui/qt_file_dialog.h"
 #include "platform/ui/ui_thread.h"
 
 namespace hall::ui {
@@ -60,22 +60,11 @@ class QtDialogs : public DialogService {
   std::vector<Text> choose_files(const FileRequest& rq) override {
     ensure_app();
     if (nobody_can_see()) return {};  // as if cancelled
-    QFileDialog dialog(QApplication::activeWindow(), qs(rq.title), disk_path(rq.folder),
-                       QString::fromUtf8(qt_filter(rq.filter)));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);  // so that it speaks Chinese
-    dialog.setAcceptMode(rq.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(rq.multi ? QFileDialog::ExistingFiles
-                                : rq.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型:"));
-    dialog.setLabelText(QFileDialog::Accept, rq.save ? QStringLiteral("保存") : QStringLiteral("打开"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
-    fit_date_column(dialog);
+    std::unique_ptr<QFileDialog> dialog = make_file_dialog(rq, QApplication::activeWindow());
     ModalScope modal;
     std::vector<Text> out;
-    if (dialog.exec() != QDialog::Accepted) return out;
-    for (const QString& f : dialog.selectedFiles()) out.push_back(system_path(f));
+    if (dialog->exec() != QDialog::Accepted) return out;
+    for (const QString& f : dialog->selectedFiles()) out.push_back(system_path(f));
     return out;
   }
 };
@@ -89,18 +78,6 @@ void set_dialog_service(DialogService* service) { g_service = service; }
 DialogService& dialog_service() {
   static QtDialogs real;
   return g_service != nullptr ? *g_service : real;
-}
-
-void fit_date_column(QFileDialog& dialog) {
-  constexpr int kDateColumn = 3;
-  constexpr int kMargin = 16;  // the cell's padding and the column's edge
-  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-  if (view == nullptr) return;
-  // Qt's file list writes dates in the system locale's short form.
-  const QString longest =
-      QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
-  const int wanted = view->fontMetrics().horizontalAdvance(longest) + kMargin;
-  if (view->columnWidth(kDateColumn) < wanted) view->setColumnWidth(kDateColumn, wanted);
 }
 
 void name_buttons_in_chinese(QMessageBox& box) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/testing/demo_file_dialog.h"
 #include "platform/ui/testing/demo_window.h"
 #include "platform/ui/testing/screen_gallery.h"
 #include "platform/ui/window.h"
@@ -20,7 +21,11 @@ std::vector<hall::ui::gallery::Shot> windows() {
       return w;
     };
   };
-  return {{"demo", demo_page(0)}, {"demo-page1", demo_page(1)}, {"demo-page2", demo_page(2)}};
+  return {{"demo", demo_page(0)},
+          {"demo-page1", demo_page(1)},
+          {"demo-page2", demo_page(2)},
+          // Every program's 浏览 opens this one dialog.
+          {"file-dialog", nullptr, hall::ui::demo::song_dialog_with_its_folder}};
 }
 
 }  // namespace

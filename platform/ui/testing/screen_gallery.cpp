@@ -29,10 +29,22 @@ int render(const std::string& skin_dir, const std::vector<Shot>& shots, const st
       continue;
     }
     for (const Shot& shot : shots) {
+      QString file = out + "/" + QString::fromStdString(shot.name) + "-" + skin + ".png";
+      if (shot.make_widget) {
+        std::unique_ptr<QWidget> widget = shot.make_widget();
+        if (widget != nullptr && widget->grab().save(file, "PNG")) {
+          std::printf("%s\n", qPrintable(file));
+        } else {
+          std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+          ++failures;
+        }
+        widget.reset();
+        drive::settle();
+        continue;
+      }
       auto w = shot.make();
       window_load(w, false);
       drive::settle();
-      QString file = out + "/" + QString::fromStdString(shot.name) + "-" + skin + ".png";
       if (save_window_png(*w, file.toStdString())) {
         std::printf("%s\n", qPrintable(file));
       } else {

@@ -105,8 +105,8 @@ TEST_F(UiTest, MultiFileDialogReturnsPathsInOrder) {
 }
 
 // Qt's own texts speak Chinese whatever the locale: the file dialog's
-// buttons and columns and an edit box's right-click menu. The date column
-// holds the longest date the session's locale writes.
+// buttons and columns and an edit box's right-click menu (the file list's
+// cells: file_dialog_look_test.cpp).
 TEST_F(UiTest, QtsOwnTextsAreChinese) {
   QFileDialog dialog;
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -122,10 +122,6 @@ TEST_F(UiTest, QtsOwnTextsAreChinese) {
   std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
   ASSERT_FALSE(menu->actions().isEmpty());
   EXPECT_TRUE(menu->actions().front()->text().startsWith(QStringLiteral("撤消"))) << menu->actions().front()->text().toStdString();
-
-  fit_date_column(dialog);
-  const QString date = QLocale::system().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
-  EXPECT_GT(view->columnWidth(3), view->fontMetrics().horizontalAdvance(date)) << date.toStdString();
 }
 
 TEST(DialogFilter, WindowsFilterBecomesQtFilter) {
