@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <utility>
+#include <vector>
 
+#include "server/voice/voice.h"
 #include "shared/hall_message.h"
 #include "tests/component/song_queue/song_fixture.h"
 #include "tests/support/console/wire_client.h"
@@ -173,6 +177,81 @@ TEST_F(AnnouncerQueue, APcHasOneAnnouncementOfEachKindWaiting) {
   audio->timeline().restart();
   order(*burst, "pc8√可乐√1", 5);
   EXPECT_EQ(heard(false), "volume 13107\nclip 工作人员请注意\nclip 8\nclip 购买商品\nvolume 32767\n");
+}
+
+// What the hall said, one line per staff call or purchase announcement:
+// its start (ms) and "name tail", from a timeline under scheme 1.
+std::vector<std::pair<int64_t, std::string>> said_calls(const std::string& timeline) {
+  std::vector<std::pair<int64_t, std::string>> out;
+  std::istringstream lines(timeline);
+  std::string line;
+  bool in_name = false;
+  while (std::getline(lines, line)) {
+    size_t clip = line.find(" clip ");
+    if (clip == std::string::npos) continue;
+    std::string what = line.substr(clip + 6);
+    if (what == "工作人员请注意") {
+      out.emplace_back(std::stoll(line.substr(2)), "");
+      in_name = true;
+    } else if (what == "购买商品" || what == "需要网管帮助" || what == "需要服务员帮助") {
+      out.back().second += " " + what;
+      in_name = false;
+    } else if (in_name) {
+      out.back().second += what;
+    }
+  }
+  return out;
+}
+
+// A burst that would keep the hall talking for ten minutes: what has not
+// begun within the bound of its request is dropped (and written to
+// stderr), the rest is said in the order asked, and a staff call made two
+// minutes later is heard within the bound instead of after the whole burst.
+// A PC that orders again meanwhile keeps its place and is heard. Every call
+// and order stays listed.
+TEST_F(AnnouncerQueue, ABurstsBacklogIsBoundByWhatIsStillWorthSaying) {
+  start_console("1");
+  std::vector<std::unique_ptr<WireClient>> pcs;
+  std::vector<std::string> asked;
+  for (int n = 1; n <= 60; ++n) {
+    std::string ip = "127.0.0." + std::to_string(10 + n);
+    std::string name = "pc" + std::to_string(n);
+    pcs.push_back(pc(ip.c_str()));
+    call(*pcs.back(), name.c_str(), "呼叫网管");
+    pcs.push_back(pc(ip.c_str(), true));
+    order(*pcs.back(), (name + "√可乐√1").c_str(), n);
+    asked.push_back(name + " 需要网管帮助");
+    asked.push_back(name + " 购买商品");
+  }
+  clock->advance(120000);
+  order(*pcs[79], "pc40√薯片√1", 61);  // its first order's announcement still waits
+  auto late = pc("127.0.0.200");
+  ::testing::internal::CaptureStderr();
+  call(*late, "pc99", "呼叫服务员");
+  auto said = said_calls(heard());
+  std::string log = ::testing::internal::GetCapturedStderr();
+
+  ASSERT_GE(said.size(), 3u);
+  EXPECT_EQ(said.back().second, "pc99 需要服务员帮助");
+  EXPECT_GE(said.back().first, 120000);
+  EXPECT_LE(said.back().first, 120000 + kAnnouncementWorthSayingMs);
+  said.pop_back();
+  EXPECT_EQ(said.back().second, "pc40 购买商品");
+  EXPECT_GT(said.back().first, kAnnouncementWorthSayingMs);
+  said.pop_back();
+  asked.erase(asked.begin() + 79);
+  ASSERT_LT(said.size(), asked.size());
+  for (size_t i = 0; i < said.size(); ++i) {
+    EXPECT_EQ(said[i].second, asked[i]) << i;
+    EXPECT_LE(said[i].first, kAnnouncementWorthSayingMs) << i;
+  }
+  size_t dropped = 0;
+  for (size_t at = log.find("未能播报"); at != std::string::npos; at = log.find("未能播报", at + 1))
+    ++dropped;
+  EXPECT_EQ(dropped, asked.size() - said.size()) << log;
+  EXPECT_NE(log.find("pc60 购买商品"), std::string::npos) << log;
+  EXPECT_EQ(win().list("超级列表框2").row_count(), 61);
+  EXPECT_EQ(win().list("超级列表框7").row_count(), 61);
 }
 
 // An idle song due while the hall speaks starts once the announcement is over.
