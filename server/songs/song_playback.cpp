@@ -49,6 +49,14 @@ void end_current_song(HallServer& s) {
   if (queue_of(s).row_count() > 0) play_next_request(s);
 }
 
+// The start as the timeline runs it. A song that does not start drops its
+// hold, and the request behind it, which waited on 选择框2, goes on.
+void run_queued_start(HallServer& s) {
+  if (start_requested_song(s)) return;
+  s.announcer.end_current();
+  if (queue_of(s).row_count() > 0) play_next_request(s);
+}
+
 }  // namespace
 
 bool idle_caption_shown(HallServer& s) {
@@ -91,17 +99,12 @@ void play_next_request(HallServer& s) {
   }
   HallServer* p = &s;
   // The start and its hold after "您的歌曲" follow the announcement on the
-  // announcer; a failed start drops the hold.
-  Timeline start{{[p] {
-                    if (!start_requested_song(*p)) p->announcer.end_current();
-                  },
-                  kStartHoldMs},
-                 {[p] { end_start_hold(*p); }}};
+  // announcer.
+  Timeline start{{[p] { run_queued_start(*p); }, kStartHoldMs}, {[p] { end_start_hold(*p); }}};
   if (queue.cell(0, 0) == Text::from_utf8(kServerRow)) {
     // No announcement, but no second song may start before this one has.
     busy_box(s).set_ticked(true);
-    s.announcer.queue(announcement_key(AnnouncementKind::song_request, queue.cell(0, 0)),
-                      std::move(start));
+    s.announcer.queue(std::move(start));
     return;
   }
   announce_song_request(s, std::move(start));
