@@ -97,8 +97,10 @@ void take_order(HallServer& s, const Bytes& arrival) {
   const size_t catalogue = static_cast<size_t>(std::max<int64_t>(db_record_count(products), 0));
   std::vector<OrderLine> lines = order_lines(e);
   const bool had_lines = !lines.empty();
-  std::vector<OrderLine> taken = s.order_bounds.admit(peer.gbk(), std::move(lines), catalogue, listed_rows);
-  for (const OrderLine& line : taken) add_order_row(s, products, line.machine, line.product, line.quantity);
+  std::vector<OrderLine> taken =
+      s.order_bounds.admit(peer.gbk(), std::move(lines), catalogue, listed_rows);
+  for (const OrderLine& line : taken)
+    add_order_row(s, products, line.machine, line.product, line.quantity);
   db_close(products);
   // Refused whole: the staff have nothing to bring.
   if (had_lines && taken.empty()) return;
