@@ -88,6 +88,11 @@ class HallServer {
   VolumeControl volume;      // 系统音量1
   // The hall's one voice: spoken announcements, one after another.
   Announcer announcer;
+  // The head request from the queuing of its start until the start has run
+  // (announced, or waiting for its turn), and whether 超级按钮27 was pressed
+  // meanwhile: the skip is that request's and acts once its song has started.
+  bool head_start_queued = false;
+  bool skip_when_started = false;
   bool volume_opened = false;
   // A volume that could not be saved was reported; the next failure in a
   // row (the slider is still moving) is not reported again.

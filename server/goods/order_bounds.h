@@ -16,18 +16,21 @@ namespace hall {
 
 // Rows one client address may have in the order list at once.
 constexpr size_t kMaxListedRowsPerAddress = 200;
-// Machine names one client address may order under.
+// Machine names one client address may order under at once: a name counts
+// while it has rows in the order list, so a renamed PC, or another PC given
+// the address, is not held to names nobody waits on.
 constexpr size_t kMaxNamesPerAddress = 4;
 
 class OrderBounds {
  public:
+  // The order list's rows of each of these machines.
+  using RowCounter = std::function<std::map<Text, size_t>(const std::set<Text>&)>;
+
   // Of an order's `lines` from `address` (a peer "ip:port"), the ones to
   // take: at most `catalogue_size` lines (1 for an empty catalogue), and no
   // more than leave the address's listed rows within their bound.
-  // `listed_rows(names)` counts the order list's rows of these machines.
   std::vector<OrderLine> admit(const std::string& address, std::vector<OrderLine> lines,
-                               size_t catalogue_size,
-                               const std::function<size_t(const std::set<Text>&)>& listed_rows);
+                               size_t catalogue_size, const RowCounter& listed_rows);
 
  private:
   std::map<std::string, std::set<Text>> names_of_;  // by ip

@@ -1,5 +1,6 @@
 // The shop channel (服务器2): product list, pictures and orders from shopmenu.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/files/file_stamp.h"
@@ -85,14 +86,24 @@ void take_order(HallServer& s, const Bytes& arrival) {
   const Text& peer = tcp_server_peer(s.shop_server);
   ui::ListView& list = s.win().list("超级列表框7");
   auto listed_rows = [&list](const std::set<Text>& machines) {
-    size_t n = 0;
-    for (int row = 0; row < list.row_count(); ++row) n += machines.count(list.cell(row, kOrderMachine));
-    return n;
+    std::map<Text, size_t> rows;
+    if (machines.empty()) return rows;
+    for (int row = 0; row < list.row_count(); ++row) {
+      Text machine = list.cell(row, kOrderMachine);
+      if (machines.count(machine)) ++rows[machine];
+    }
+    return rows;
   };
   const size_t catalogue = static_cast<size_t>(std::max<int64_t>(db_record_count(products), 0));
-  for (const OrderLine& line : s.order_bounds.admit(peer.gbk(), order_lines(e), catalogue, listed_rows))
+  std::vector<OrderLine> lines = order_lines(e);
+  const bool had_lines = !lines.empty();
+  std::vector<OrderLine> taken =
+      s.order_bounds.admit(peer.gbk(), std::move(lines), catalogue, listed_rows);
+  for (const OrderLine& line : taken)
     add_order_row(s, products, line.machine, line.product, line.quantity);
   db_close(products);
+  // Refused whole: the staff have nothing to bring.
+  if (had_lines && taken.empty()) return;
   // A PC whose purchase announcement still waits is not announced twice.
   announce_purchase(s, tcp_server_peer(s.shop_server));
 }

@@ -41,11 +41,23 @@ void end_current_song(HallServer& s) {
     s.song_player.media_close();
   } else {
     queue_of(s).delete_row(0);
+    s.skip_when_started = false;  // a skip pressed meanwhile was this request's
     s.timer("时钟11").set_interval(0);
     seek_bar(s).set_position(0);
     s.song_player.media_close();
     s.win().label("透明标签1").set_text(" 感谢使用Quivelt网吧大厅语音系统"_gbk);
   }
+  if (queue_of(s).row_count() > 0) play_next_request(s);
+}
+
+// The start as the timeline runs it. A song that does not start drops its
+// hold, and the request behind it, which waited on 选择框2, goes on; a skip
+// pressed for the request has nothing left to act on.
+void run_queued_start(HallServer& s) {
+  s.head_start_queued = false;
+  if (start_requested_song(s)) return;
+  s.skip_when_started = false;
+  s.announcer.end_current();
   if (queue_of(s).row_count() > 0) play_next_request(s);
 }
 
@@ -91,17 +103,14 @@ void play_next_request(HallServer& s) {
   }
   HallServer* p = &s;
   // The start and its hold after "您的歌曲" follow the announcement on the
-  // announcer; a failed start drops the hold.
-  Timeline start{{[p] {
-                    if (!start_requested_song(*p)) p->announcer.end_current();
-                  },
-                  kStartHoldMs},
-                 {[p] { end_start_hold(*p); }}};
+  // announcer.
+  Timeline start{{[p] { run_queued_start(*p); }, kStartHoldMs}, {[p] { end_start_hold(*p); }}};
+  s.head_start_queued = true;
+  s.skip_when_started = false;
   if (queue.cell(0, 0) == Text::from_utf8(kServerRow)) {
     // No announcement, but no second song may start before this one has.
     busy_box(s).set_ticked(true);
-    s.announcer.queue(announcement_key(AnnouncementKind::song_request, queue.cell(0, 0)),
-                      std::move(start));
+    s.announcer.queue(std::move(start));
     return;
   }
   announce_song_request(s, std::move(start));
@@ -131,6 +140,11 @@ void end_start_hold(HallServer& s) {
   s.timer("时钟3").set_interval(1000);
   s.timer("时钟1").set_interval(1000);
   busy_box(s).set_ticked(false);
+  if (s.skip_when_started) {
+    s.skip_when_started = false;
+    end_current_song(s);
+    return;
+  }
   // A song that ended within the hold has been ended by 时钟11 while the box
   // was ticked: the next request starts now.
   int state = s.song_player.media_state();
@@ -146,7 +160,16 @@ void track_playback(HallServer& s) {
   end_current_song(s);
 }
 
-void skip_song(HallServer& s) { end_current_song(s); }
+void skip_song(HallServer& s) {
+  // Pressed while the head request is on its way, the skip is that
+  // request's, as when the console waited for its announcement: it acts
+  // once the song has started, never on the next customer's request.
+  if (s.head_start_queued) {
+    s.skip_when_started = true;
+    return;
+  }
+  end_current_song(s);
+}
 
 void watch_song_end(HallServer& s) {
   if (s.song_player.media_state() != kMediaClosed) return;

@@ -13,7 +13,7 @@ class HallServer;
 // calls these two.
 bool start_requested_song(HallServer& s);
 // A second after the start: the queue's timers run again and 选择框2 is
-// unticked last.
+// unticked last; a skip pressed before the start acts now.
 void end_start_hold(HallServer& s);
 
 // Console handlers.

@@ -1,6 +1,7 @@
 #include "server/voice/announcer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "platform/events/clock.h"
@@ -16,19 +17,41 @@ Announcer::Announcer() {
   };
 }
 
-bool Announcer::queue(const std::string& key, Timeline timeline) {
-  if (!key.empty() && waiting(key)) return false;
-  waiting_.push_back(Pending{key, std::move(timeline)});
+bool Announcer::queue(const std::string& key, Timeline timeline, WorthSaying worth) {
+  drop_stale();
+  const int64_t now = current_clock().elapsed_ms();
+  if (!key.empty()) {
+    auto same = std::find_if(waiting_.begin(), waiting_.end(),
+                             [&](const Pending& p) { return p.key == key; });
+    if (same != waiting_.end()) {
+      // Still wanted: the one waiting stands for this request too.
+      same->asked_at_ms = now;
+      return false;
+    }
+  }
+  waiting_.push_back(Pending{key, std::move(timeline), now, std::move(worth)});
   // Sounding: the timer goes on to it. Inside run(): its loop does.
   if (!sounding_ && !running_) run();
   return true;
 }
 
+void Announcer::queue(Timeline timeline) { queue(std::string(), std::move(timeline)); }
+
 void Announcer::end_current() { cut_ = true; }
 
-bool Announcer::waiting(const std::string& key) const {
-  return std::any_of(waiting_.begin(), waiting_.end(),
-                     [&](const Pending& p) { return p.key == key; });
+// What was not begun in time is no longer worth saying; the rest keeps its
+// order.
+void Announcer::drop_stale() {
+  const int64_t now = current_clock().elapsed_ms();
+  auto first = std::remove_if(waiting_.begin(), waiting_.end(), [now](const Pending& p) {
+    if (p.worth.within_ms <= 0 || now - p.asked_at_ms <= p.worth.within_ms) return false;
+    std::fprintf(stderr, "hallserver: 未能播报 (已等 %lld 秒): %s\n",
+                 static_cast<long long>((now - p.asked_at_ms) / 1000), p.worth.what.c_str());
+    return true;
+  });
+  if (first == waiting_.end()) return;
+  waiting_.erase(first, waiting_.end());
+  std::fflush(stderr);
 }
 
 // Runs steps until one has a wait, or nothing is left.
@@ -40,6 +63,7 @@ void Announcer::run() {
       cut_ = false;
       current_.clear();
       next_step_ = 0;
+      drop_stale();
       sounding_ = !waiting_.empty();
       if (!sounding_) break;
       current_ = std::move(waiting_.front().steps);

@@ -16,6 +16,13 @@
 
 namespace hall {
 
+// How long an announcement stays worth making after it was asked for, and
+// what it says (the line written to stderr when it is dropped). 0: always.
+struct WorthSaying {
+  int64_t within_ms = 0;
+  std::string what;
+};
+
 struct AnnouncementStep {
   std::function<void()> act;  // empty: a silent slot
   int wait_ms = 0;            // from this step to the next
@@ -31,13 +38,16 @@ class Announcer {
   // Queues `timeline`; with nothing sounding its first steps run now. A
   // non-empty `key` (who asks, and for what) has at most one timeline
   // waiting: while one with the same key has not begun to sound, another is
-  // not queued and false is returned.
-  bool queue(const std::string& key, Timeline timeline);
+  // not queued and false is returned; the one waiting counts as asked for
+  // again now. A timeline that has not begun within `worth.within_ms` of
+  // being asked for is dropped, and `worth.what` written to stderr.
+  bool queue(const std::string& key, Timeline timeline, WorthSaying worth = {});
+  // Queues `timeline` unbounded: it is never refused nor dropped.
+  void queue(Timeline timeline);
   // Drops the rest of the sounding timeline (called from one of its steps).
   void end_current();
 
   bool idle() const { return !sounding_ && waiting_.empty(); }
-  bool waiting(const std::string& key) const;
   size_t waiting_count() const { return waiting_.size(); }
   // The clock's elapsed_ms() at which the next step runs; -1 when none waits.
   int64_t next_step_at_ms() const { return timer_.running() ? next_step_at_ : -1; }
@@ -46,8 +56,11 @@ class Announcer {
   struct Pending {
     std::string key;
     Timeline steps;
+    int64_t asked_at_ms = 0;
+    WorthSaying worth;
   };
   void run();
+  void drop_stale();
 
   std::deque<Pending> waiting_;
   Timeline current_;

@@ -63,8 +63,9 @@ void announce_song_request(HallServer& s, Timeline then) {
   Timeline t{{[p] { apply_call_volume(*p); }}};
   append_clip_steps(t, song_request_clips(requester, queue.cell(0, 4), scheme_in_force(s)));
   t.insert(t.end(), std::make_move_iterator(then.begin()), std::make_move_iterator(then.end()));
-  // At most one song is ever on its way (选择框2): the key bounds nothing more.
-  s.announcer.queue(announcement_key(AnnouncementKind::song_request, requester), std::move(t));
+  // Never refused nor dropped: 选择框2 waits for the start at its end, and at
+  // most one song is ever on its way.
+  s.announcer.queue(std::move(t));
 }
 
 }  // namespace hall

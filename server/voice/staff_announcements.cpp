@@ -10,6 +10,20 @@
 namespace hall {
 namespace {
 
+const char* tail_word(AnnouncementKind kind, int call_kind) {
+  if (kind == AnnouncementKind::purchase) return "购买商品";
+  return call_kind == 0 ? "需要网管帮助" : "需要服务员帮助";
+}
+
+// The announcement as one line of stderr; a name's control bytes (it comes
+// from a client) are not written out.
+std::string described(AnnouncementKind kind, const Text& name, int call_kind) {
+  std::string line = name.to_utf8();
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return line + ' ' + tail_word(kind, call_kind);
+}
+
 // What is said (name, scheme, kind of call) is fixed now; the song is
 // paused and given back when the announcement sounds.
 void announce(HallServer& s, AnnouncementKind kind, const Text& name, int call_kind,
@@ -28,7 +42,10 @@ void announce(HallServer& s, AnnouncementKind kind, const Text& name, int call_k
       p->song_player.media_play(p->song_player.media_position());
     apply_song_volume(*p);
   }});
-  s.announcer.queue(announcement_key(kind, from.empty() ? name : from), std::move(t));
+  // Heard minutes late, a call or order is news to nobody: the staff have
+  // the list.
+  s.announcer.queue(announcement_key(kind, from.empty() ? name : from), std::move(t),
+                    WorthSaying{kAnnouncementWorthSayingMs, described(kind, name, call_kind)});
 }
 
 }  // namespace

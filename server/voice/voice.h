@@ -1,6 +1,7 @@
 #pragma once
 // Voice announcements: volumes, spoken announcements, announcement files
 // and prompts.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,9 @@ void apply_song_volume(HallServer& s);
 // announcement of each kind waiting, and a second is not queued.
 void announce_staff_call(HallServer& s, const Text& from = Text());  // caller_machine_name
 void announce_purchase(HallServer& s, const Text& from = Text());    // purchase_machine_name
+// A staff call or purchase not begun within this of its request is no
+// longer worth saying: it is dropped (the request stays listed).
+constexpr int64_t kAnnouncementWorthSayingMs = 3 * 60 * 1000;
 // The announcer's key for announcements of `kind` asked by `machine`.
 std::string announcement_key(AnnouncementKind kind, const Text& machine);
 // Queues the head request of 超级列表框1: its announcement (what it says is

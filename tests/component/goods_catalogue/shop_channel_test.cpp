@@ -254,6 +254,38 @@ TEST_F(ShopChannel, OnePcCannotGrowTheOrderListWithoutBound) {
   ASSERT_TRUE(wait_for([&] { return orders.row_count() == 157; }));
 }
 
+// A machine name counts against its address's four while it has rows in
+// the order list: a renamed PC, or another PC given the same address, orders
+// again once staff have dealt with the old name's rows. An order of which
+// nothing was taken is refused in silence: the staff have nothing to bring.
+TEST_F(ShopChannel, AnAddressOrdersUnderANewNameOnceAnOldNameHasNoRowsLeft) {
+  auto pc = shop_client("127.0.0.2");
+  ui::ListView& orders = win().list("超级列表框7");
+  auto order_as = [&](const char* name) {
+    audio->timeline().restart();
+    ask(*pc, (std::string("购买√") + name + "√可乐√1").c_str(), 300);
+    finish_announcements();
+    return heard();
+  };
+  for (const char* name : {"A01", "A02", "A03", "A04"})
+    EXPECT_NE(order_as(name).find("clip 购买商品"), std::string::npos) << name;
+  ASSERT_EQ(orders.row_count(), 4);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(order_as("A05"), "");
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                "hallserver: 订单行过多: 127.0.0.2 的订单有 1 行, 收下 0 行\n"),
+            std::string::npos);
+  EXPECT_EQ(orders.row_count(), 4);
+  // Staff deal with A02 to A04; A01 is still waiting to be brought.
+  for (int row = orders.row_count() - 1; row >= 1; --row) orders.delete_row(row);
+  for (const char* name : {"A05", "A06", "A07"})
+    EXPECT_NE(order_as(name).find("clip 购买商品"), std::string::npos) << name;
+  EXPECT_EQ(order_as("A08"), "") << "A01 still counts, with A05 to A07";
+  ASSERT_EQ(orders.row_count(), 4);
+  EXPECT_EQ(orders.cell(0, kOrderMachine), "A01"_gbk);
+  EXPECT_EQ(orders.cell(3, kOrderMachine), "A07"_gbk);
+}
+
 TEST_F(ShopChannel, RestHourAnswersEverythingButListAndPictures) {
   server().g.rest_hour_flag = 1;
   server().g.purchase_machine_name = "A01"_gbk;

@@ -3,8 +3,15 @@
 // after another in the order they were asked for, never two together.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
+#include <sstream>
+#include <utility>
+#include <vector>
 
+#include "server/voice/voice.h"
 #include "shared/hall_message.h"
 #include "tests/component/song_queue/song_fixture.h"
 #include "tests/support/console/wire_client.h"
@@ -45,6 +52,15 @@ class AnnouncerQueue : public SongTest {
         << win().list("超级列表框7").row_count();
   }
   int64_t now() { return clock->elapsed_ms(); }
+  // A song file that does not open: 200 KB of random bytes, or nothing.
+  void add_broken_song(const char* name, size_t bytes) {
+    std::mt19937 random(26);
+    std::ofstream file(path() / "歌曲" / (std::string(name) + ".mp3"), std::ios::binary);
+    for (size_t i = 0; i < bytes; ++i) file.put(static_cast<char>(random() & 0xff));
+  }
+  void remove_song(const char* name) {
+    std::filesystem::remove(path() / "歌曲" / (std::string(name) + ".mp3"));
+  }
 };
 
 TEST_F(AnnouncerQueue, StaffCallDuringASongAnnouncementIsAnsweredAtOnceAndSoundsAfterTheStart) {
@@ -173,6 +189,164 @@ TEST_F(AnnouncerQueue, APcHasOneAnnouncementOfEachKindWaiting) {
   audio->timeline().restart();
   order(*burst, "pc8√可乐√1", 5);
   EXPECT_EQ(heard(false), "volume 13107\nclip 工作人员请注意\nclip 8\nclip 购买商品\nvolume 32767\n");
+}
+
+// Songs that do not open at the head of the queue (random bytes, an empty
+// file): each is announced and dropped, and the request that came behind it
+// while it was announced is announced and started in its turn. Once the
+// queue is empty, idle play goes on.
+TEST_F(AnnouncerQueue, BrokenSongsAtTheHeadLetTheRequestBehindThemStart) {
+  add_broken_song("坏歌", 200 * 1024);
+  add_broken_song("空歌", 0);
+  add_song("好歌", 5000);
+  start_console("2", "1", "2");  // idle play from the library after 2 s
+  auto a = pc("127.0.0.2");
+  auto b = pc("127.0.0.3");
+  auto c = pc("127.0.0.4");
+  ASSERT_EQ(ask(*a, "机名k5"), "没有点过");
+  ASSERT_EQ(ask(*b, "机名k6"), "没有点过");
+  ASSERT_EQ(ask(*c, "机名k7"), "没有点过");
+  audio->timeline().restart();
+  ASSERT_EQ(ask(*a, "点播歌名坏歌√√"), "点播成功");
+  ASSERT_EQ(ask(*b, "点播歌名空歌√√"), "点播成功");
+  ASSERT_EQ(ask(*c, "点播歌名好歌√√"), "点播成功");
+  EXPECT_EQ(heard(),
+            "t=0 volume 13107\n"
+            "t=0 clip 下面播放\n"
+            "t=1500 clip 5\n"
+            "t=1900 clip 点播的歌曲\n"
+            "t=3400 volume 32767\n"
+            "t=3400 song fail 坏歌\n"
+            "t=3400 volume 13107\n"
+            "t=3400 clip 下面播放\n"
+            "t=4900 clip 6\n"
+            "t=5300 clip 点播的歌曲\n"
+            "t=6800 volume 32767\n"
+            "t=6800 song fail 空歌\n"
+            "t=6800 volume 13107\n"
+            "t=6800 clip 下面播放\n"
+            "t=8300 clip 7\n"
+            "t=8700 clip 点播的歌曲\n"
+            "t=10200 volume 32767\n"
+            "t=10200 song open 好歌\n"
+            "t=10200 song play 0\n");
+  EXPECT_EQ(c->receive(1000).value_or(""), "您的歌曲"_gbk.gbk());
+  EXPECT_FALSE(a->receive(200).has_value());
+  EXPECT_FALSE(b->receive(200).has_value());
+  ASSERT_EQ(queue().row_count(), 1);
+  EXPECT_EQ(caption(), "正在播放来自k7号机点播的“好歌”");
+  // 好歌 ends at 15200; the idle delay runs from then on.
+  remove_song("坏歌");
+  remove_song("空歌");
+  clock->advance(8000);
+  EXPECT_EQ(queue().row_count(), 0);
+  EXPECT_EQ(caption().substr(0, 12), "无人点歌");
+  EXPECT_EQ(song().media_state(), kMediaPlaying);
+}
+
+// A console row whose song does not open, started after a staff call, lets
+// the customer's request that came meanwhile start after it.
+TEST_F(AnnouncerQueue, ABrokenConsoleRowLetsTheRequestBehindItStart) {
+  add_broken_song("坏歌", 200 * 1024);
+  add_song("好歌", 60000);
+  start_console("2");
+  auto bell = pc("127.0.0.2");
+  auto desk = pc("127.0.0.3");
+  ASSERT_EQ(ask(*desk, "机名k6"), "没有点过");
+  audio->timeline().restart();
+  call(*bell, "pc7", "呼叫网管");
+  queue_row("服务器", "坏歌");
+  play_next_request(server());
+  ASSERT_EQ(ask(*desk, "点播歌名好歌√√"), "点播成功");
+  EXPECT_EQ(heard(),
+            std::string(kPc7CallsTheAdministrator) +
+            "t=3900 volume 32767\n"
+            "t=3900 song fail 坏歌\n"
+            "t=3900 volume 13107\n"
+            "t=3900 clip 下面播放\n"
+            "t=5400 clip 6\n"
+            "t=5800 clip 点播的歌曲\n"
+            "t=7300 volume 32767\n"
+            "t=7300 song open 好歌\n"
+            "t=7300 song play 0\n");
+  EXPECT_EQ(desk->receive(1000).value_or(""), "您的歌曲"_gbk.gbk());
+  EXPECT_EQ(caption(), "正在播放来自k6号机点播的“好歌”");
+  EXPECT_FALSE(busy());
+}
+
+// What the hall said, one line per staff call or purchase announcement:
+// its start (ms) and "name tail", from a timeline under scheme 1.
+std::vector<std::pair<int64_t, std::string>> said_calls(const std::string& timeline) {
+  std::vector<std::pair<int64_t, std::string>> out;
+  std::istringstream lines(timeline);
+  std::string line;
+  bool in_name = false;
+  while (std::getline(lines, line)) {
+    size_t clip = line.find(" clip ");
+    if (clip == std::string::npos) continue;
+    std::string what = line.substr(clip + 6);
+    if (what == "工作人员请注意") {
+      out.emplace_back(std::stoll(line.substr(2)), "");
+      in_name = true;
+    } else if (what == "购买商品" || what == "需要网管帮助" || what == "需要服务员帮助") {
+      out.back().second += " " + what;
+      in_name = false;
+    } else if (in_name) {
+      out.back().second += what;
+    }
+  }
+  return out;
+}
+
+// A burst that would keep the hall talking for ten minutes: what has not
+// begun within the bound of its request is dropped (and written to
+// stderr), the rest is said in the order asked, and a staff call made two
+// minutes later is heard within the bound instead of after the whole burst.
+// A PC that orders again meanwhile keeps its place and is heard. Every call
+// and order stays listed.
+TEST_F(AnnouncerQueue, ABurstsBacklogIsBoundByWhatIsStillWorthSaying) {
+  start_console("1");
+  std::vector<std::unique_ptr<WireClient>> pcs;
+  std::vector<std::string> asked;
+  for (int n = 1; n <= 60; ++n) {
+    std::string ip = "127.0.0." + std::to_string(10 + n);
+    std::string name = "pc" + std::to_string(n);
+    pcs.push_back(pc(ip.c_str()));
+    call(*pcs.back(), name.c_str(), "呼叫网管");
+    pcs.push_back(pc(ip.c_str(), true));
+    order(*pcs.back(), (name + "√可乐√1").c_str(), n);
+    asked.push_back(name + " 需要网管帮助");
+    asked.push_back(name + " 购买商品");
+  }
+  clock->advance(120000);
+  order(*pcs[79], "pc40√薯片√1", 61);  // its first order's announcement still waits
+  auto late = pc("127.0.0.200");
+  ::testing::internal::CaptureStderr();
+  call(*late, "pc99", "呼叫服务员");
+  auto said = said_calls(heard());
+  std::string log = ::testing::internal::GetCapturedStderr();
+
+  ASSERT_GE(said.size(), 3u);
+  EXPECT_EQ(said.back().second, "pc99 需要服务员帮助");
+  EXPECT_GE(said.back().first, 120000);
+  EXPECT_LE(said.back().first, 120000 + kAnnouncementWorthSayingMs);
+  said.pop_back();
+  EXPECT_EQ(said.back().second, "pc40 购买商品");
+  EXPECT_GT(said.back().first, kAnnouncementWorthSayingMs);
+  said.pop_back();
+  asked.erase(asked.begin() + 79);
+  ASSERT_LT(said.size(), asked.size());
+  for (size_t i = 0; i < said.size(); ++i) {
+    EXPECT_EQ(said[i].second, asked[i]) << i;
+    EXPECT_LE(said[i].first, kAnnouncementWorthSayingMs) << i;
+  }
+  size_t dropped = 0;
+  for (size_t at = log.find("未能播报"); at != std::string::npos; at = log.find("未能播报", at + 1))
+    ++dropped;
+  EXPECT_EQ(dropped, asked.size() - said.size()) << log;
+  EXPECT_NE(log.find("pc60 购买商品"), std::string::npos) << log;
+  EXPECT_EQ(win().list("超级列表框2").row_count(), 61);
+  EXPECT_EQ(win().list("超级列表框7").row_count(), 61);
 }
 
 // An idle song due while the hall speaks starts once the announcement is over.

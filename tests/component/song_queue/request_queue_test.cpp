@@ -3,6 +3,8 @@
 // console's player controls.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/events/dispatch.h"
 
 #include "platform/ui/testing/ui_driver.h"
@@ -241,6 +243,81 @@ TEST_F(RequestQueue, SkipWithNothingPlayingDropsTheWaitingHead) {
   skip_song(server());
   EXPECT_EQ(head_song(), "b");
   EXPECT_EQ(song().media_state(), kMediaPlaying);
+}
+
+// 超级按钮27 pressed while a customer's request is announced acts on that
+// request, as when the console waited for the announcement: its song starts
+// and is skipped at the end of the start's hold, and the next customer's is
+// announced before it starts. Pressed again meanwhile, it skips nothing
+// more; pressed during the hold, it skips the song at once.
+struct SkipCase {
+  std::vector<int64_t> presses;  // ms after the request's announcement began
+  const char* skipped_at;
+};
+
+class SkipDuringAnnouncement : public SongTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(SkipDuringAnnouncement, SkipsTheRequestBeingAnnounced) {
+  start_console("2");
+  add_song("a", 60000);
+  add_song("b", 60000);
+  queue_row("k5", "a");
+  queue_row("k6", "b");
+  audio->timeline().restart();
+  play_next_request(server());
+  int64_t at = 0;
+  for (int64_t press : GetParam().presses) {
+    clock->advance(press - at);
+    at = press;
+    drive::click(win().button("超级按钮27"));
+  }
+  EXPECT_EQ(heard(),
+            "t=0 volume 13107\n"
+            "t=0 clip 下面播放\n"
+            "t=1500 clip 5\n"
+            "t=1900 clip 点播的歌曲\n"
+            "t=3400 volume 32767\n"
+            "t=3400 song open a\n"
+            "t=3400 song play 0\n" +
+            std::string(GetParam().skipped_at) +
+            "t=4400 volume 13107\n"
+            "t=4400 clip 下面播放\n"
+            "t=5900 clip 6\n"
+            "t=6300 clip 点播的歌曲\n"
+            "t=7800 volume 32767\n"
+            "t=7800 song open b\n"
+            "t=7800 song play 0\n");
+  ASSERT_EQ(queue().row_count(), 1);
+  EXPECT_EQ(head_song(), "b");
+  EXPECT_EQ(caption(), "正在播放来自k6号机点播的“b”");
+  EXPECT_FALSE(busy());
+  clock->advance(5000);  // b plays on
+  EXPECT_EQ(song().media_state(), kMediaPlaying);
+  EXPECT_EQ(head_song(), "b");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, SkipDuringAnnouncement,
+    ::testing::Values(SkipCase{{1000}, "t=4400 song close\n"},
+                      SkipCase{{1000, 2000, 3000}, "t=4400 song close\n"},
+                      SkipCase{{3900}, "t=3900 song close\n"}));
+
+// A skip pressed for a request whose song then ends within the start's
+// hold has nothing left to act on: the next customer's request plays.
+TEST_F(RequestQueue, SkipForASongThatEndsWithinTheHoldSparesTheNextRequest) {
+  start_console("2");
+  add_song("a", 500);
+  add_song("b", 60000);
+  queue_row("k5", "a");
+  queue_row("k6", "b");
+  play_next_request(server());
+  clock->advance(1000);
+  drive::click(win().button("超级按钮27"));
+  finish_announcements();
+  ASSERT_EQ(queue().row_count(), 1);
+  EXPECT_EQ(head_song(), "b");
+  EXPECT_EQ(song().media_state(), kMediaPlaying);
+  EXPECT_EQ(caption(), "正在播放来自k6号机点播的“b”");
 }
 
 TEST_F(RequestQueue, DeletingQueuedRequestsSparesTheHead) {
