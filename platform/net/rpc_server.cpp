@@ -71,6 +71,7 @@ struct RpcServer::Impl {
         continue;
       }
       auto* fs = new FramedSocket(raw, cap);
+      fs->keep_reply_path();  // a caller that ends its sending is still answered
       connections.insert(fs);
       address_of[fs] = ip;
       ++per_address[ip];
@@ -169,7 +170,7 @@ struct RpcServer::Impl {
       forget(fs);
       return;
     }
-    if (fs->peer_gone()) {  // the caller gave up before its turn: nobody waits for it
+    if (fs->peer_gone()) {  // the caller gave up (reset) before its turn: nobody waits for it
       release(fs);
       return;
     }
@@ -225,7 +226,7 @@ RpcServer::~RpcServer() { stop(); }
 bool RpcServer::start(int port, Routine routine) {
   stop();
   if (port < 0 || port > 65535) return false;
-  raise_open_file_limit(impl_->max_connections);
+  raise_open_file_limit(2 * impl_->max_connections);  // two descriptors each: keep_reply_path
   impl_->thread = std::make_unique<ServiceThread>();
   impl_->routine = std::move(routine);
   bool ok = false;
