@@ -30,13 +30,22 @@ struct RawClient {
   // Connects from `from` (a loopback address standing for a PC) without
   // waiting; `receive_buffer` > 0 keeps the kernel from reading much ahead.
   bool connect(int port, const char* from = "127.0.0.1", int receive_buffer = 0) {
+    return make(from, receive_buffer) && connect_to(port);
+  }
+  // The two halves of `connect`: the socket (a descriptor of the test's),
+  // then the connection (none more).
+  bool make(const char* from = "127.0.0.1", int receive_buffer = 0) {
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     if (receive_buffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     ::inet_pton(AF_INET, from, &a.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+    return ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  bool connect_to(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
     ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
     a.sin_port = htons(uint16_t(port));
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;

@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include "loopback.h"
+#include "platform/net/rpc_frame.h"
+#include "platform/net/rpc_server.h"
 #include "platform/net/tcp_server.h"
 #include "tests/support/raw_client.h"
 
@@ -96,6 +98,52 @@ TEST(DescriptorShortage, TheListenerWaitsInsteadOfSpinningAndOpenConnectionsAreS
   EXPECT_TRUE(next_served) << "a freed descriptor lets the next one in";
   EXPECT_NE(said.find("Too many open files"), std::string::npos) << said;
   EXPECT_EQ(said.find("Too many open files"), said.rfind("Too many open files")) << "said more than once: " << said;
+}
+
+// The upload service at the same shortage: callers it has are answered, and
+// once they leave, the callers that waited are taken.
+TEST(DescriptorShortage, TheUploadServiceTakesWaitingCallersOnceDescriptorsAreFree) {
+  test_app();
+  RpcServer service;
+  ASSERT_TRUE(service.start(0, [](const RpcCall&) -> std::optional<Bytes> { return Bytes("DGF"); }));
+  // The service's thread accepts at once: the table is made full first.
+  std::vector<std::unique_ptr<RawClient>> callers;
+  for (int i = 0; i < 20; ++i) {
+    callers.push_back(std::make_unique<RawClient>());
+    ASSERT_TRUE(callers.back()->make());
+  }
+  std::vector<bool> answered(callers.size());
+  auto count = [&] {
+    int n = 0;
+    for (size_t i = 0; i < callers.size(); ++i) {
+      if (callers[i]->fd >= 0) callers[i]->pump();
+      for (Bytes m; callers[i]->take(m);) answered[i] = answered[i] || decode_rpc(m)->body == "DGF";
+      n += answered[i];
+    }
+    return n;
+  };
+  rlimit before{};
+  ::getrlimit(RLIMIT_NOFILE, &before);
+  rlimit tight = before;
+  tight.rlim_cur = open_descriptors() + 6;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  ::testing::internal::CaptureStderr();
+  for (auto& c : callers) {
+    ASSERT_TRUE(c->connect_to(service.port()));
+    ASSERT_TRUE(c->write(frame_message(*encode_rpc(Text::from_gbk("upload"), "song"))));
+  }
+  pump_until([&] { return count() > 0; }, 2000);
+  run_loop_for(300);
+  const int first = count();
+  for (size_t i = 0; i < callers.size(); ++i)
+    if (answered[i]) callers[i]->close();  // their descriptors come free
+  const bool more = pump_until([&] { return count() > first; }, 3000);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, 20) << "the table was not full";
+  EXPECT_TRUE(more) << "callers that waited were never taken";
+  EXPECT_NE(said.find("port"), std::string::npos) << said;
 }
 
 }  // namespace
