@@ -125,46 +125,49 @@ long cpu_ticks(pid_t pid) {
   return utime + stime;
 }
 
+// One PC reads steadily (about 6 MB/s) but keeps `unread_mb` of song lists
+// asked for and not yet read, for 20 s.
+void slow_reader(Hall& hall, const char* S, size_t unread_mb) {
+  std::atomic<bool> done{false};
+  OtherPc other;
+  std::thread asker([&] { other.run(done); });
+  RssPeak peak(hall);
+  const long before = hall.rss_kb();
+  Conn c;
+  size_t list = 0, asked = 0, read = 0;
+  bool dropped = !c.open(2, kServicePort);
+  std::string m;
+  if (!dropped && c.send(gbk("歌曲列表")) && c.read_tagged(gbk("歌曲列表"), m, 10) == Conn::Got::message)
+    list = m.size() + 4;
+  asked = read = list;
+  const double end = now_s() + 20;
+  while (!dropped && list > 0 && now_s() < end) {
+    while (asked - read < (unread_mb << 20) && !dropped) {
+      dropped = !c.send(gbk("歌曲列表"), 2);
+      asked += list;
+    }
+    char chunk[64 * 1024];
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const ssize_t n = ::recv(c.fd(), chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n == 0) dropped = true;
+    if (n > 0) read += size_t(n);
+  }
+  done = true;
+  asker.join();
+  const long top = peak.stop();
+  figure(S, "song list", std::to_string(list) + " bytes framed");
+  figure(S, "one PC reading ~6 MB/s, " + std::to_string(unread_mb) + " MB of song lists asked for and unread",
+         std::to_string(read >> 20) + " MiB read" + (dropped ? ", then dropped by the server" : ", never dropped"));
+  figure(S, "hallserver RSS before / peak", mib(before) + " / " + mib(top));
+  figure(S, "another PC's 隐藏歌曲 meanwhile", other.text());
+}
+
 }  // namespace
 
 void slow_readers_scenario(Hall& hall) {
   const char* S = "slowread";
-  // One PC reads steadily but keeps about 24 MB of song lists asked for and
-  // not yet read, for 20 s.
-  {
-    std::atomic<bool> done{false};
-    OtherPc other;
-    std::thread asker([&] { other.run(done); });
-    RssPeak peak(hall);
-    const long before = hall.rss_kb();
-    Conn c;
-    size_t list = 0, asked = 0, read = 0;
-    bool dropped = !c.open(2, kServicePort);
-    std::string m;
-    if (!dropped && c.send(gbk("歌曲列表")) && c.read_tagged(gbk("歌曲列表"), m, 10) == Conn::Got::message)
-      list = m.size() + 4;
-    asked = read = list;
-    const double end = now_s() + 20;
-    while (!dropped && list > 0 && now_s() < end) {
-      while (asked - read < (24u << 20) && !dropped) {
-        dropped = !c.send(gbk("歌曲列表"), 2);
-        asked += list;
-      }
-      char chunk[64 * 1024];
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // about 6 MB/s
-      const ssize_t n = ::recv(c.fd(), chunk, sizeof chunk, MSG_DONTWAIT);
-      if (n == 0) dropped = true;
-      if (n > 0) read += size_t(n);
-    }
-    done = true;
-    asker.join();
-    const long top = peak.stop();
-    figure(S, "song list", std::to_string(list) + " bytes framed");
-    figure(S, "one PC reading ~6 MB/s, ~24 MB of song lists asked for and unread",
-           std::to_string(read >> 20) + " MiB read" + (dropped ? ", then dropped by the server" : ", never dropped"));
-    figure(S, "hallserver RSS before / peak", mib(before) + " / " + mib(top));
-    figure(S, "another PC's 隐藏歌曲 meanwhile", other.text());
-  }
+  slow_reader(hall, S, 8);
+  slow_reader(hall, S, 24);
   never_reading(hall, S, 1);
   never_reading(hall, S, 4);
 }
