@@ -90,8 +90,9 @@ struct SendLedger {
   std::vector<TcpServer::Impl*> servers;
 
   static SendLedger& here() {
-    static thread_local SendLedger ledger;
-    return ledger;
+    // Lives as long as any server of the thread may count on it.
+    static thread_local SendLedger* ledger = new SendLedger;
+    return *ledger;
   }
   size_t held_by(const std::string& ip) const {
     auto it = per_address.find(ip);
