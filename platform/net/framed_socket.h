@@ -32,14 +32,28 @@ class FramedSocket : public QObject {
   // too slowly. Messages that came before it were all passed on first.
   std::function<void()> on_closed;
 
+  ~FramedSocket() override;
+
+  // Keeps a second descriptor of the connection: Qt closes its own as soon
+  // as it reads the peer's end, but a peer that has only ended its sending
+  // half (shutdown(SHUT_WR), as scripts do) still reads, and is answered
+  // through this one. The server's side only.
+  void keep_reply_path();
+
   // Frames head + body as one message. False (and the connection closed)
-  // when it is not open or the peer has left too much unread.
+  // when it is not open or the peer has left too much unread. After the
+  // peer's end, with the reply path kept, the message goes as far as the
+  // kernel takes it at once (an answer is a few bytes).
   bool send(const Bytes& head, const Bytes& body = {});
   // Ends the connection without calling on_closed.
   void close();
+  // Ends it with a reset, as a caller that gives up: the other side then
+  // knows that nobody waits for an answer any more.
+  void abandon();
   bool open() const;
-  // True when the peer has closed its side, even if the close has not been
-  // read yet (the reading is paused, or its bytes are still being taken).
+  // True when the peer has reset the connection (it gave up) or it was
+  // closed here. A peer that has only ended its sending still waits for its
+  // answer: that is not gone.
   bool peer_gone() const;
   const Text& peer() const { return peer_; }
   QTcpSocket* socket() const { return socket_; }
@@ -64,6 +78,7 @@ class FramedSocket : public QObject {
   Text peer_;
   bool paused_ = false;
   bool ended_ = false;
+  int reply_fd_ = -1;
 };
 
 }  // namespace hall

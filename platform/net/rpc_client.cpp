@@ -62,7 +62,8 @@ struct RpcClient::Impl {
     if (socket) {
       socket->on_message = nullptr;
       socket->on_closed = nullptr;
-      socket->close();
+      // A reset: a call still waiting at the server is known to be given up.
+      socket->abandon();
       socket->deleteLater();
       socket = nullptr;
     }

@@ -2,12 +2,14 @@
 
 #include "platform/events/dispatch.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTcpServer>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <set>
@@ -34,6 +36,9 @@ constexpr qint64 kStalledCallMs = 3000;
 constexpr qint64 kRateGraceMs = 2000;
 constexpr qint64 kMinBytesPerSecond = 128 * 1024;
 constexpr int kSlotCheckMs = 250;
+// With no descriptor left for a new caller, Qt stops accepting for good; the
+// service takes callers again after this, or as soon as a caller leaves.
+constexpr int kAcceptPauseMs = 100;
 
 // A slot's progress, for the two rules above.
 struct Slot {
@@ -60,6 +65,27 @@ struct RpcServer::Impl {
   std::map<FramedSocket*, QString> address_of;
   std::map<QString, size_t> per_address;
   Routine routine;
+  bool accept_paused = false;
+  bool told_accept_pause = false;
+
+  // Those waiting stay in the kernel's queue meanwhile.
+  void pause_accepting() {
+    if (!told_accept_pause) {
+      told_accept_pause = true;
+      std::fprintf(stderr, "%s: port %d: %s; new connections wait until a descriptor is free\n",
+                   QCoreApplication::applicationName().toUtf8().constData(), int(port),
+                   listener->errorString().toUtf8().constData());
+      std::fflush(stderr);
+    }
+    accept_paused = true;
+    QTimer::singleShot(kAcceptPauseMs, listener, [this] { resume_accepting(); });
+  }
+
+  void resume_accepting() {
+    if (!accept_paused || !listener) return;
+    accept_paused = false;
+    listener->resumeAccepting();
+  }
 
   void accept_pending() {
     while (listener->hasPendingConnections()) {
@@ -71,6 +97,7 @@ struct RpcServer::Impl {
         continue;
       }
       auto* fs = new FramedSocket(raw, cap);
+      fs->keep_reply_path();  // a caller that ends its sending is still answered
       connections.insert(fs);
       address_of[fs] = ip;
       ++per_address[ip];
@@ -169,7 +196,7 @@ struct RpcServer::Impl {
       forget(fs);
       return;
     }
-    if (fs->peer_gone()) {  // the caller gave up before its turn: nobody waits for it
+    if (fs->peer_gone()) {  // the caller gave up (reset) before its turn: nobody waits for it
       release(fs);
       return;
     }
@@ -189,6 +216,7 @@ struct RpcServer::Impl {
 
   void forget(FramedSocket* fs) {
     if (!connections.erase(fs)) return;
+    resume_accepting();  // its descriptors come free
     waiting.erase(std::remove(waiting.begin(), waiting.end(), fs), waiting.end());
     free_slot(fs);
     release(fs);
@@ -225,7 +253,7 @@ RpcServer::~RpcServer() { stop(); }
 bool RpcServer::start(int port, Routine routine) {
   stop();
   if (port < 0 || port > 65535) return false;
-  raise_open_file_limit(impl_->max_connections);
+  raise_open_file_limit(2 * impl_->max_connections);  // two descriptors each: keep_reply_path
   impl_->thread = std::make_unique<ServiceThread>();
   impl_->routine = std::move(routine);
   bool ok = false;
@@ -237,6 +265,9 @@ bool RpcServer::start(int port, Routine routine) {
     if (!ok) return;
     impl->port = impl->listener->serverPort();
     QObject::connect(impl->listener, &QTcpServer::newConnection, [impl] { impl->accept_pending(); });
+    QObject::connect(impl->listener, &QTcpServer::acceptError, [impl](QAbstractSocket::SocketError e) {
+      if (e == QAbstractSocket::SocketResourceError) impl->pause_accepting();
+    });
   });
   if (!ok) stop();
   return ok;

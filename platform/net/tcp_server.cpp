@@ -2,16 +2,20 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "platform/net/connection_limits.h"
 #include "platform/net/framed_socket.h"
 #include "platform/net/framer.h"
+#include "platform/net/out_queue.h"
 #include "platform/net/poll_set.h"
 #include "platform/net/raw_socket.h"
 
@@ -33,6 +38,18 @@ constexpr size_t kMaxQueuedTotal = 16u << 20;      // all clients
 constexpr size_t kQueueOverhead = 64;              // per queued arrival
 constexpr qint64 kTurnSliceNs = 2'000'000;        // turns taken between two reads
 
+// Replies waiting to go out, counted as the memory they hold. A connection
+// that would hold more than this behind a reply still going out does not
+// read (one reply of any size may always go out)...
+constexpr size_t kMaxHeldPerConnection = 16u << 20;
+// ...nor does one that keeps more than its share of these: all connections
+// of one client address, and all of the program.
+constexpr size_t kMaxHeldPerAddress = 32u << 20;
+constexpr size_t kMaxHeldInAll = 256u << 20;
+// With no descriptor left for a new connection, the listener is looked at
+// again after this, or as soon as one of our connections ends.
+constexpr int kAcceptPauseMs = 100;
+
 // One event of a connection, waiting for its handler.
 struct Event {
   enum Kind { kConnected, kMessage, kClosed } kind;
@@ -43,12 +60,18 @@ struct Event {
 // A connection's socket and the events it has not had handled yet. The
 // entry outlives the socket until its last event (the close) is handled.
 struct Connection {
-  int fd = -1;  // -1 once the connection has ended
+  int fd = -1;  // -1 once the socket is closed
   std::string ip;
   Framer framer{0};
-  std::string out;       // framed bytes the kernel has not taken yet
-  size_t out_done = 0;   // of `out`, already sent
+  OutQueue out;  // framed bytes the kernel has not taken yet
   bool paused = false;
+  // The peer has sent its last byte: nothing more is read and its close is
+  // posted, but it may still read what it is answered.
+  bool input_ended = false;
+  // Its close has been handled: the socket ends once no handler of its
+  // arrivals runs and what they sent has gone out.
+  bool closing = false;
+  int handlers_running = 0;
   std::deque<Event> inbox;
   size_t queued_bytes = 0;
 };
@@ -58,7 +81,31 @@ struct Connection {
 constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
 constexpr uint32_t kPausedReading = EPOLLRDHUP;
 constexpr int kReadsPerTurn = 4;  // 64 KiB each, then other sockets
-constexpr size_t kKeptOutBuffer = 64 * 1024;  // larger is given back once sent
+
+// What waits to go out on every server connection of the thread, per client
+// address and in all, and the servers whose connections hold it.
+struct SendLedger {
+  size_t total = 0;
+  std::unordered_map<std::string, size_t> per_address;
+  std::vector<TcpServer::Impl*> servers;
+
+  static SendLedger& here() {
+    // Lives as long as any server of the thread may count on it.
+    static thread_local SendLedger* ledger = new SendLedger;
+    return *ledger;
+  }
+  size_t held_by(const std::string& ip) const {
+    auto it = per_address.find(ip);
+    return it == per_address.end() ? 0 : it->second;
+  }
+  void change(const std::string& ip, size_t before, size_t after) {
+    if (before == after) return;
+    total = total - before + after;
+    size_t& held = per_address[ip];
+    held = held - before + after;
+    if (held == 0) per_address.erase(ip);
+  }
+};
 
 }  // namespace
 
@@ -147,6 +194,8 @@ struct TcpServer::Impl {
   size_t max_per_address = kMaxConnectionsPerAddress;
   int listener = -1;
   int bound_port = 0;
+  bool accept_paused = false;    // no descriptor was left: the listener is not watched
+  bool told_accept_pause = false;
   std::map<Text, Connection> connections;
   std::map<std::string, size_t> per_address;  // open sockets per client address
   size_t open_count = 0;
@@ -155,9 +204,13 @@ struct TcpServer::Impl {
   // Turns queued in the event loop hold this, never the server itself.
   std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
 
+  Impl() { SendLedger::here().servers.push_back(this); }
+
   ~Impl() {
     *alive = nullptr;
     close_all();
+    auto& servers = SendLedger::here().servers;
+    servers.erase(std::remove(servers.begin(), servers.end(), this), servers.end());
   }
 
   void close_all() {
@@ -167,7 +220,8 @@ struct TcpServer::Impl {
       listener = -1;
     }
     bound_port = 0;
-    for (auto& [peer, c] : connections) close_socket(c);
+    accept_paused = false;
+    for (auto& [peer, c] : connections) end_socket(c);
     connections.clear();
     per_address.clear();
     TurnRound::shared().leave(this);
@@ -176,19 +230,27 @@ struct TcpServer::Impl {
     total_queued = 0;
   }
 
-  static void close_socket(Connection& c) {
+  // Closes the socket; the connection's entry stays for its events.
+  void end_socket(Connection& c) {
     if (c.fd < 0) return;
     PollSet::here().remove(c.fd);
     ::close(c.fd);
     c.fd = -1;
-    c.out.clear();
-    c.out_done = 0;
+    change_out(c, [](OutQueue& q) { q.clear(); });
+    if (--per_address[c.ip] == 0) per_address.erase(c.ip);
+    --open_count;
+    resume_accepting();  // a descriptor is free again
   }
 
   void accept_pending() {
     std::string ip;
     int port = 0;
-    for (int fd; listener >= 0 && (fd = accept_next(listener, &ip, &port)) >= 0;) {
+    while (listener >= 0 && !accept_paused) {
+      const int fd = accept_next(listener, &ip, &port);
+      if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause_accepting(errno);
+        return;
+      }
       const Text peer = Text::from_utf8(ip + ':' + std::to_string(port));
       if (open_count >= max_connections || per_address[ip] >= max_per_address ||
           connections.count(peer)) {
@@ -210,11 +272,42 @@ struct TcpServer::Impl {
     }
   }
 
+  // No descriptor for a new connection: the listener stays readable, and the
+  // level-triggered set would report it at every turn of the loop. It is not
+  // watched until one of our connections ends or a short while has passed;
+  // newcomers wait in the kernel's queue meanwhile.
+  void pause_accepting(int error) {
+    accept_paused = true;
+    PollSet::here().modify(listener, 0);
+    if (!told_accept_pause) {
+      told_accept_pause = true;
+      const QString program = QCoreApplication::instance() ? QCoreApplication::applicationName()
+                                                           : QStringLiteral("hall");
+      std::fprintf(stderr, "%s: port %d: %s; new connections wait until a descriptor is free\n",
+                   program.toUtf8().constData(), bound_port, std::strerror(error));
+      std::fflush(stderr);
+    }
+    QTimer::singleShot(kAcceptPauseMs, [alive = alive] {
+      if (*alive) (*alive)->resume_accepting();
+    });
+  }
+
+  void resume_accepting() {
+    if (!accept_paused || listener < 0) return;
+    accept_paused = false;
+    PollSet::here().modify(listener, EPOLLIN);  // those waiting are reported again
+  }
+
   void ready(const Text& peer, uint32_t events) {
     auto it = connections.find(peer);
     if (it == connections.end() || it->second.fd < 0) return;
     if (events & EPOLLOUT) {
       if (!flush(peer, it->second)) return;
+    }
+    if (it->second.input_ended) {
+      // Reported whatever is watched: broken both ways.
+      if (events & (EPOLLHUP | EPOLLERR)) drop(peer);
+      return;
     }
     // A peer that closed while it was not being read: take what it sent.
     const bool gone = events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR);
@@ -222,12 +315,12 @@ struct TcpServer::Impl {
   }
 
   // Reads what has come, a few chunks at a time (the loop comes back for
-  // more), or everything when the peer has gone.
+  // more), or everything when the peer has ended its sending.
   void read_available(const Text& peer, bool to_the_end) {
     char chunk[64 * 1024];
     for (int reads = 0; to_the_end || reads < kReadsPerTurn; ++reads) {
       auto it = connections.find(peer);
-      if (it == connections.end() || it->second.fd < 0) return;
+      if (it == connections.end() || it->second.fd < 0 || it->second.input_ended) return;
       Connection& c = it->second;
       if (c.paused && !to_the_end) return;
       const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
@@ -236,7 +329,8 @@ struct TcpServer::Impl {
         if (to_the_end) drop(peer);  // a peer that has gone sends nothing more
         return;
       }
-      if (n <= 0) return drop(peer);  // closed by the peer, or broken
+      if (n == 0) return end_of_input(peer);  // it has said all; it may still read
+      if (n < 0) return drop(peer);           // broken
       const bool good = c.framer.feed(chunk, size_t(n));
       Bytes message;
       while (c.framer.next(message)) {
@@ -248,70 +342,136 @@ struct TcpServer::Impl {
     }
   }
 
-  // Writes what waits to go out; false when the connection broke.
+  // The peer has sent its last byte: it closed, or shut only its sending
+  // half (a script, a tool) and waits for its answers. Its close comes after
+  // its arrivals, and the socket stays open for what they are answered.
+  void end_of_input(const Text& peer) {
+    Connection& c = connections.at(peer);
+    c.input_ended = true;
+    c.paused = false;
+    paused.erase(peer);
+    watch(c);
+    post(peer, Event{Event::kClosed, {}, 0});
+  }
+
+  // Every change to what waits goes through here, so the ledger stays true.
+  template <typename Change>
+  void change_out(Connection& c, Change change) {
+    const size_t before = c.out.held();
+    change(c.out);
+    SendLedger::here().change(c.ip, before, c.out.held());
+  }
+
+  // Writes what waits to go out; false when the connection has ended.
   bool flush(const Text& peer, Connection& c) {
-    while (c.out_done < c.out.size()) {
-      const char* part = c.out.data() + c.out_done;
-      const size_t size = c.out.size() - c.out_done;
-      const long n = send_parts(c.fd, &part, &size, 1);
+    while (!c.out.empty()) {
+      const char* parts[4];
+      size_t sizes[4];
+      const int count = c.out.parts(parts, sizes, 4);
+      const long n = send_parts(c.fd, parts, sizes, count);
       if (n < 0) {
         drop(peer);
         return false;
       }
       if (n == 0) return true;  // full again: EPOLLOUT stays on
-      c.out_done += size_t(n);
+      change_out(c, [n](OutQueue& q) { q.consume(size_t(n)); });
     }
-    // A song list that once waited here does not keep its memory per client.
-    if (c.out.capacity() > kKeptOutBuffer) std::string().swap(c.out);
-    c.out.clear();
-    c.out_done = 0;
+    if (c.closing) {
+      settle(peer);
+      return false;
+    }
     watch(c);
     return true;
   }
 
   void watch(Connection& c) {
-    uint32_t events = c.paused ? kPausedReading : kReading;
-    if (c.out_done < c.out.size()) events |= EPOLLOUT;
+    uint32_t events = c.input_ended ? 0 : c.paused ? kPausedReading : kReading;
+    if (!c.out.empty()) events |= EPOLLOUT;
     PollSet::here().modify(c.fd, events);
   }
 
   void set_paused(const Text& peer, Connection& c, bool pause) {
-    if (c.fd < 0 || c.paused == pause) return;
+    if (c.fd < 0 || c.input_ended || c.paused == pause) return;
     c.paused = pause;
     watch(c);
     if (!pause) read_available(peer, false);  // what waited in the kernel
   }
 
+  // Until its close is handled, and for a handler of its arrivals still
+  // running after that.
+  static bool can_send(const Connection& c) { return c.fd >= 0 && (!c.closing || c.handlers_running > 0); }
+
   bool send(const Text& peer, const Bytes& message) {
     auto it = connections.find(peer);
-    if (it == connections.end() || it->second.fd < 0) return false;
+    if (it == connections.end() || !can_send(it->second)) return false;
     Connection& c = it->second;
     if (message.size() > 0xFFFFFFFFu) return false;
-    const uint64_t size = uint64_t{message.size()} + 4;
-    if (c.out.size() - c.out_done + size > kMaxUnsentBytes) {
-      drop(peer);  // it does not read: drop it before it costs memory
-      return false;
-    }
     char len[4];
     put_frame_header(static_cast<uint32_t>(message.size()), len);
-    if (c.out_done < c.out.size()) {  // behind what waits already
-      c.out.append(len, 4);
-      c.out.append(message);
-      return true;
+    if (c.out.empty()) {
+      const char* parts[2] = {len, message.data()};
+      const size_t sizes[2] = {4, message.size()};
+      const long n = send_parts(c.fd, parts, sizes, 2);
+      if (n < 0) {
+        drop(peer);
+        return false;
+      }
+      const size_t taken = size_t(n);
+      if (taken == message.size() + 4) return true;  // the usual case: nothing waits
+      change_out(c, [&](OutQueue& q) {
+        if (taken < 4) q.append(len + taken, 4 - taken);
+        const size_t from = taken > 4 ? taken - 4 : 0;
+        q.append(message.data() + from, message.size() - from);
+      });
+      watch(c);
+    } else {
+      // Behind what waits already: a peer that keeps this much waiting does
+      // not read. Drop it before it costs memory.
+      if (c.out.held() + message.size() + 4 > kMaxHeldPerConnection) {
+        drop(peer);
+        return false;
+      }
+      change_out(c, [&](OutQueue& q) {
+        q.append(len, 4);
+        q.append(message.data(), message.size());
+      });
     }
-    const char* parts[2] = {len, message.data()};
-    const size_t sizes[2] = {4, message.size()};
-    const long n = send_parts(c.fd, parts, sizes, 2);
-    if (n < 0) {
-      drop(peer);
-      return false;
+    keep_budgets(c.ip);
+    it = connections.find(peer);
+    return it != connections.end() && it->second.fd >= 0;
+  }
+
+  // Over a budget, the connection holding most of the address over it, or
+  // of the address holding most in all, is dropped as one that does not
+  // read: it keeps more waiting than its share. Until the budgets hold.
+  static void keep_budgets(const std::string& ip) {
+    SendLedger& ledger = SendLedger::here();
+    if (ledger.total <= kMaxHeldInAll && ledger.held_by(ip) <= kMaxHeldPerAddress) return;
+    const std::string address = ip;  // `ip` may belong to a connection dropped below
+    while (ledger.held_by(address) > kMaxHeldPerAddress && drop_largest(address)) {
     }
-    size_t taken = size_t(n);
-    c.out.clear();
-    c.out_done = 0;
-    if (taken < 4) c.out.append(len + taken, 4 - taken);
-    c.out.append(message, taken > 4 ? taken - 4 : 0);
-    if (!c.out.empty()) watch(c);
+    while (ledger.total > kMaxHeldInAll) {
+      auto heaviest = std::max_element(ledger.per_address.begin(), ledger.per_address.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+      if (heaviest == ledger.per_address.end() || !drop_largest(std::string(heaviest->first))) break;
+    }
+  }
+
+  static bool drop_largest(const std::string& ip) {
+    Impl* server = nullptr;
+    Text peer;
+    size_t most = 0;
+    for (Impl* s : SendLedger::here().servers) {
+      for (const auto& [p, c] : s->connections) {
+        if (c.fd >= 0 && c.ip == ip && c.out.held() > most) {
+          most = c.out.held();
+          server = s;
+          peer = p;
+        }
+      }
+    }
+    if (server == nullptr) return false;
+    server->drop(peer);
     return true;
   }
 
@@ -334,16 +494,29 @@ struct TcpServer::Impl {
     post(peer, Event{Event::kMessage, std::move(message), cost});
   }
 
-  // The connection has ended: closed by the peer, broken, over the cap, or
-  // dropped for reading too slowly. Its close comes after its arrivals.
+  // The connection has ended: broken, over the cap, or dropped for reading
+  // too slowly. Its close comes after its arrivals (once).
   void drop(const Text& peer) {
-    Connection& c = connections.at(peer);
-    if (c.fd < 0) return;
-    close_socket(c);
-    if (--per_address[c.ip] == 0) per_address.erase(c.ip);
-    --open_count;
+    auto it = connections.find(peer);
+    if (it == connections.end() || it->second.fd < 0) return;
+    Connection& c = it->second;
+    end_socket(c);
     paused.erase(peer);
+    if (c.closing) return settle(peer);
+    if (c.input_ended) return;  // its close is posted already
+    c.input_ended = true;
     post(peer, Event{Event::kClosed, {}, 0});
+  }
+
+  // A connection whose close was handled ends once no handler of its
+  // arrivals runs and what they sent has gone out.
+  void settle(const Text& peer) {
+    auto it = connections.find(peer);
+    if (it == connections.end() || !it->second.closing) return;
+    Connection& c = it->second;
+    if (c.handlers_running > 0 || (c.fd >= 0 && !c.out.empty())) return;
+    end_socket(c);
+    connections.erase(it);
   }
 
   // Handles the next event of `peer`, whose turn it is.
@@ -355,7 +528,8 @@ struct TcpServer::Impl {
     if (!it->second.inbox.empty()) {
       TurnRound::shared().join(this, peer);
     } else if (e.kind == Event::kClosed) {
-      connections.erase(it);
+      it->second.closing = true;
+      settle(peer);
     }
     TcpServer& s = *owner;
     std::shared_ptr<Impl*> still = alive;
@@ -368,6 +542,7 @@ struct TcpServer::Impl {
         break;
       case Event::kMessage: {
         handled(peer, e.cost);
+        ++it->second.handlers_running;
         auto handler = s.on_data_arrived;
         // A handler opened by a modal dialog inside this one has its own arrival.
         Bytes outer_data = std::exchange(s.current_data_, e.message);
@@ -380,6 +555,11 @@ struct TcpServer::Impl {
         if (!*still) return;
         s.current_data_ = std::move(outer_data);
         s.current_peer_ = std::move(outer_peer);
+        auto after = connections.find(peer);
+        if (after != connections.end()) {
+          --after->second.handlers_running;
+          settle(peer);
+        }
         break;
       }
     }
@@ -443,6 +623,11 @@ int TcpServer::port() const { return listening() ? impl_->bound_port : 0; }
 
 bool TcpServer::send(const Text& peer, const Bytes& message) {
   return impl_->send(peer, message);  // a peer dropped here ends with its close event
+}
+
+bool TcpServer::connected(const Text& peer) const {
+  auto it = impl_->connections.find(peer);
+  return it != impl_->connections.end() && Impl::can_send(it->second);
 }
 
 size_t TcpServer::connection_count() const { return impl_->open_count; }

@@ -34,6 +34,9 @@ class TcpServer {
   // Sends one message to a connected peer. False, and nothing sent, when
   // that peer is gone (or was dropped for leaving too much unread).
   bool send(const Text& peer, const Bytes& message);
+  // False once a message to `peer` could no longer go out (it has gone, or
+  // was dropped): a reply that is all a request does need not be built.
+  bool connected(const Text& peer) const;
   size_t connection_count() const;
   // Connections beyond these are closed at once: in all (default 1000) and
   // from one client address (default 16).

@@ -24,25 +24,26 @@ Text hide_flags(const char* first_key, const char* second_key) {
 struct ServiceRequest {
   const char* tag;  // as written here (UTF-8 source)
   size_t width;     // bytes compared
+  bool reply_only;  // its reply is all it does: not built for a peer that has gone
   void (*handle)(HallServer& s, const Text& payload);
 };
 
 // In the order they are tested; the first match is handled.
 const ServiceRequest kRequests[] = {
-    {"送歌机号", 8, [](HallServer& s, const Text&) { reply_on_service(s, "我来送歌"_gbk, s.g.client_pc_list.gbk()); }},
-    {"隐藏歌曲", 8, [](HallServer& s, const Text&) { reply_on_service(s, "隐藏"_gbk, hide_flags("sc", "sq").gbk()); }},
-    {"隐藏呼叫", 8, [](HallServer& s, const Text&) { reply_on_service(s, "隐藏"_gbk, hide_flags("hw", "hf").gbk()); }},
-    {"歌曲列表", 8, [](HallServer& s, const Text&) { reply_on_service(s, "歌曲列表"_gbk, s.win().edit("编辑框1").text().gbk()); }},
-    {"机名", 4, [](HallServer& s, const Text& p) { take_requester_name(s, p); }},
-    {"呼叫机名", 8, [](HallServer& s, const Text& p) { take_caller_name(s, p); }},
-    {"点播歌名", 8, [](HallServer& s, const Text& p) { take_song_request(s, p); }},
-    {"播放列表", 8, [](HallServer& s, const Text&) { send_play_list(s); }},
-    {"呼叫网管", 8, [](HallServer& s, const Text&) { take_staff_call(s, 0); }},
+    {"送歌机号", 8, true, [](HallServer& s, const Text&) { reply_on_service(s, "我来送歌"_gbk, s.g.client_pc_list.gbk()); }},
+    {"隐藏歌曲", 8, true, [](HallServer& s, const Text&) { reply_on_service(s, "隐藏"_gbk, hide_flags("sc", "sq").gbk()); }},
+    {"隐藏呼叫", 8, true, [](HallServer& s, const Text&) { reply_on_service(s, "隐藏"_gbk, hide_flags("hw", "hf").gbk()); }},
+    {"歌曲列表", 8, true, [](HallServer& s, const Text&) { reply_on_service(s, "歌曲列表"_gbk, s.win().edit("编辑框1").text().gbk()); }},
+    {"机名", 4, false, [](HallServer& s, const Text& p) { take_requester_name(s, p); }},
+    {"呼叫机名", 8, false, [](HallServer& s, const Text& p) { take_caller_name(s, p); }},
+    {"点播歌名", 8, false, [](HallServer& s, const Text& p) { take_song_request(s, p); }},
+    {"播放列表", 8, true, [](HallServer& s, const Text&) { send_play_list(s); }},
+    {"呼叫网管", 8, false, [](HallServer& s, const Text&) { take_staff_call(s, 0); }},
     // Tested wider than the tag: only the 10 bytes alone match.
-    {"呼叫服务员", 12, [](HallServer& s, const Text&) { take_staff_call(s, 1); }},
-    {"申请加歌", 8, [](HallServer& s, const Text& p) { take_song_application(s, p); }},
-    {"能上传不", 8, [](HallServer& s, const Text&) { answer_upload_permission(s); }},
-    {"是否存在", 8, [](HallServer& s, const Text& p) { check_upload_name(s, p); }},
+    {"呼叫服务员", 12, false, [](HallServer& s, const Text&) { take_staff_call(s, 1); }},
+    {"申请加歌", 8, false, [](HallServer& s, const Text& p) { take_song_application(s, p); }},
+    {"能上传不", 8, true, [](HallServer& s, const Text&) { answer_upload_permission(s); }},
+    {"是否存在", 8, false, [](HallServer& s, const Text& p) { check_upload_name(s, p); }},
 };
 
 // The tags in GBK, converted once.
@@ -66,6 +67,9 @@ void handle_service_request(HallServer& s) {
   const std::vector<Text>& tags = request_tags();
   for (size_t i = 0; i < tags.size(); ++i) {
     if (!match_tag(arrival, tags[i], kRequests[i].width)) continue;
+    // A peer dropped for leaving its replies unread may have dozens of
+    // song lists asked for: none is built.
+    if (kRequests[i].reply_only && !s.service_server.connected(tcp_server_peer(s.service_server))) return;
     kRequests[i].handle(s, message_text_payload(arrival, tags[i]));
     return;
   }

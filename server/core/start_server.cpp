@@ -71,11 +71,14 @@ void start_server(HallServer& s) {
   bool upload_started = s.upload_service.start(
       s.upload_port, [&s](const RpcCall& call) { return take_upload_call(s, call); });
   if (!upload_started) fatal("服务未能启动,可能端口被占用,请不要重复开启服务端!", "启动失败");
-  // 10: the service port; a port that cannot be opened says nothing.
+  // 10: the service port. A port held by another program is said as a held
+  // upload port is: no client could ever reach this copy. A number past the
+  // port range opens nothing rather than a wrapped port, and says nothing.
   Text port = config(s, "config", "port");
   int64_t port_number = to_int(port);
-  // A number past the port range opens nothing rather than a wrapped port.
-  s.service_server.listen(port_number >= 0 && port_number <= 65535 ? static_cast<int>(port_number) : -1);
+  const bool in_range = port_number >= 0 && port_number <= 65535;
+  if (!s.service_server.listen(in_range ? static_cast<int>(port_number) : -1) && in_range)
+    fatal("服务未能启动,可能端口被占用,请不要重复开启服务端!", "启动失败");
   // 11, 12: the prompt lists.
   load_daily_prompts(s);
   load_interval_prompts(s);

@@ -8,6 +8,7 @@
 //
 // Usage: bench_busy_hall <assembled program folder> [scenario...]
 //   staffcall secondcall orders uploads bigorders manypcs [N] cafeday [minutes]
+//   slowread fdlimit
 //   (none: all of them, manypcs 1000, cafeday 10)
 // Run it in a private network namespace: the ports are the fixed ones.
 #include <unistd.h>
@@ -45,13 +46,13 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: bench_busy_hall <assembled program folder> [staffcall] [secondcall] [orders] "
-                 "[uploads] [bigorders] [manypcs [N]] [cafeday [minutes]]\n");
+                 "[uploads] [bigorders] [manypcs [N]] [cafeday [minutes]] [slowread] [fdlimit]\n");
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come
   const std::map<std::string, double> defaults = {{"staffcall", 0}, {"secondcall", 0}, {"orders", 0},
                                                   {"uploads", 0},   {"bigorders", 0},  {"manypcs", 1000},
-                                                  {"cafeday", 10}};
+                                                  {"cafeday", 10},  {"slowread", 0},   {"fdlimit", 0}};
   std::vector<Run> runs;
   for (int i = 2; i < argc; ++i) {
     auto d = defaults.find(argv[i]);
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
     runs.push_back(r);
   }
   if (runs.empty())
-    for (const char* n : {"staffcall", "secondcall", "orders", "uploads", "bigorders", "manypcs", "cafeday"})
+    for (const char* n : {"staffcall", "secondcall", "orders", "uploads", "bigorders", "manypcs", "cafeday",
+                          "slowread", "fdlimit"})
       runs.push_back({n, defaults.at(n)});
 
   std::printf("machine: %u cores, %s\n", std::thread::hardware_concurrency(), cpu_model().c_str());
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
       {"bigorders", [](Hall& h, double) { big_orders_scenario(h); }},
       {"manypcs", [](Hall& h, double n) { many_pcs_scenario(h, int(n)); }},
       {"cafeday", [](Hall& h, double m) { cafe_day_scenario(h, m); }},
+      {"slowread", [](Hall& h, double) { slow_readers_scenario(h); }},
+      {"fdlimit", [](Hall& h, double) { descriptor_limit_scenario(h); }},
   };
   int failed = 0;
   for (const Run& r : runs) {

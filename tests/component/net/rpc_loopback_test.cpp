@@ -12,6 +12,7 @@
 
 #include "loopback.h"
 #include <QTimer>
+#include <sys/socket.h>
 
 #include "platform/events/dispatch.h"
 #include "platform/net/rpc_client.h"
@@ -138,7 +139,7 @@ Bytes call_frame(const Bytes& argument) {
 
 // Four PCs that start a call and stop sending hold every slot; a real
 // upload must still get through within its wait limit, and a caller that
-// left before its turn must not have its call run.
+// gave up (reset its connection) before its turn must not have its call run.
 TEST_F(RemoteCall, StalledCallsLoseTheirSlotsAndAGoneCallerIsNotServed) {
   std::vector<std::unique_ptr<RawPeer>> stalled(4);
   int pc = 2;
@@ -154,7 +155,9 @@ TEST_F(RemoteCall, StalledCallsLoseTheirSlotsAndAGoneCallerIsNotServed) {
   ASSERT_TRUE(gone.connect(server.port()));
   gone.write(call_frame(Bytes(2u << 20, 'g')));
   pump_until([] { return false; }, 100);
-  gone.socket.disconnectFromHost();
+  linger reset{1, 0};  // giving up, as RpcClient does
+  ::setsockopt(int(gone.socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  gone.socket.abort();
 
   auto upload = std::async(std::launch::async, [&] { return client.call(kUpload, song, 10000); });
   while (upload.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)

@@ -58,16 +58,18 @@ class Peers : public testing::Test {
 };
 
 // The handler waits (an announcement between its clips); its client
-// closes meanwhile; the handler then sends to it.
+// closes meanwhile; the handler then sends to it. A close is not told from
+// a peer that only ended its sending, so the first send may still go out;
+// the reset it brings back ends the connection, and the second finds it gone.
 TEST_F(Peers, AClientThatClosesWhileItsHandlerWaitsIsSentToWithoutHarm) {
   int handled = 0, sent_ok = 0;
   RawPeer* current = nullptr;
   server.on_data_arrived = [&](const Bytes&, const Text& peer) {
     QTimer::singleShot(10, [&] { current->socket.abort(); });
     wait_ms(60);
-    sent_ok += server.send(peer, "您的歌曲") ? 1 : 0;
+    server.send(peer, "您的歌曲");
     wait_ms(20);
-    server.send(peer, "again");
+    sent_ok += server.send(peer, "again") ? 1 : 0;
     ++handled;
   };
   for (int i = 0; i < 50; ++i) {

@@ -53,5 +53,33 @@ TEST(ServerHeadless, ABusyUploadPortEndsTheProgramWithItsTextOnStderr) {
       << err.toStdString();
 }
 
+// The service port held by another program: no client could ever reach
+// this copy, so it says so the way a held upload port is said, and ends.
+TEST(ServerHeadless, AHeldServicePortEndsTheProgramWithItsTextOnStderr) {
+  static int argc = 1;
+  static char name[] = "test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+  (void)app;
+  TempDir dir;
+  make_program_folder(dir.path(), /*with_programs=*/true);
+  ASSERT_TRUE(fs::exists(dir.path() / "hallserver")) << "hallserver is not built";
+  QTcpServer holder;  // on every address, as hallserver listens
+  ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+  const Text config = Text::from_utf8((dir.path() / "config.ini").string());
+  ini_write(config, "config"_gbk, "port"_gbk, Text::from_gbk(std::to_string(holder.serverPort())));
+
+  QProcess server;
+  ASSERT_TRUE(start_headless(server, dir.path() / "hallserver", dir.path(), QProcess::SeparateChannels));
+  const bool ended = server.waitForFinished(20000);
+  if (!ended) server.kill();
+  const QString err = QString::fromUtf8(server.readAllStandardError());
+  ASSERT_TRUE(ended) << "hallserver runs on without its service port; stderr: " << err.toStdString();
+  EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(server.exitCode(), 1);
+  EXPECT_TRUE(err.contains(QStringLiteral("hallserver: 启动失败: 服务未能启动,可能端口被占用,请不要重复开启服务端!")))
+      << err.toStdString();
+}
+
 }  // namespace
 }  // namespace hall::testing

@@ -1,0 +1,150 @@
+// A full descriptor table: accept fails (EMFILE) while connections wait in
+// the listener's queue. The server must not spin on its listener, must say
+// so once, and goes on serving the connections it has.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "loopback.h"
+#include "platform/net/rpc_frame.h"
+#include "platform/net/rpc_server.h"
+#include "platform/net/tcp_server.h"
+#include "tests/support/raw_client.h"
+
+namespace hall {
+namespace {
+
+double cpu_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+size_t open_descriptors() {
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n += e.path().filename() != "";
+  return n;
+}
+
+// Runs the event loop as a program does, asleep while nothing happens.
+void run_loop_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Reads every client; the count of those answered "pong" so far.
+int answered(std::vector<std::unique_ptr<RawClient>>& clients, std::vector<bool>& got) {
+  int n = 0;
+  for (size_t i = 0; i < clients.size(); ++i) {
+    clients[i]->pump();
+    for (Bytes m; clients[i]->take(m);) got[i] = got[i] || m == "pong";
+    n += got[i];
+  }
+  return n;
+}
+
+TEST(DescriptorShortage, TheListenerWaitsInsteadOfSpinningAndOpenConnectionsAreServed) {
+  test_app();
+  TcpServer server;
+  ASSERT_TRUE(server.listen(0));
+  server.on_data_arrived = [&](const Bytes&, const Text& peer) { server.send(peer, "pong"); };
+  // Twenty clients connect and ask; the kernel queues them for accept.
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < 20; ++i) {
+    clients.push_back(std::make_unique<RawClient>());
+    ASSERT_TRUE(clients.back()->connect(server.port()));
+    ASSERT_TRUE(clients.back()->write(frame_message("ping")));
+  }
+  std::vector<bool> got(clients.size());
+  // Room for a few of them only.
+  rlimit before{};
+  ::getrlimit(RLIMIT_NOFILE, &before);
+  rlimit tight = before;
+  tight.rlim_cur = open_descriptors() + 5;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  ::testing::internal::CaptureStderr();
+
+  run_loop_for(300);  // the few are taken, the table is full
+  const double cpu_at = cpu_seconds();
+  run_loop_for(1000);
+  const double busy = cpu_seconds() - cpu_at;
+  const int served = answered(clients, got);
+  const size_t open = server.connection_count();
+
+  // One of them leaves: its place goes to one that waited.
+  for (size_t i = 0; i < clients.size(); ++i) {
+    if (!got[i]) continue;
+    clients[i]->close();
+    break;
+  }
+  const bool next_served = pump_until([&] { return answered(clients, got) > served; }, 3000);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ::setrlimit(RLIMIT_NOFILE, &before);
+
+  EXPECT_LT(busy, 0.2) << "CPU seconds in one idle second with the table full";
+  EXPECT_GE(open, 1u);
+  EXPECT_EQ(size_t(served), open) << "every open connection is answered";
+  EXPECT_LT(served, 20) << "the table was not full";
+  EXPECT_TRUE(next_served) << "a freed descriptor lets the next one in";
+  EXPECT_NE(said.find("Too many open files"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Too many open files"), said.rfind("Too many open files")) << "said more than once: " << said;
+}
+
+// The upload service at the same shortage: callers it has are answered, and
+// once they leave, the callers that waited are taken.
+TEST(DescriptorShortage, TheUploadServiceTakesWaitingCallersOnceDescriptorsAreFree) {
+  test_app();
+  RpcServer service;
+  ASSERT_TRUE(service.start(0, [](const RpcCall&) -> std::optional<Bytes> { return Bytes("DGF"); }));
+  // The service's thread accepts at once: the table is made full first.
+  std::vector<std::unique_ptr<RawClient>> callers;
+  for (int i = 0; i < 20; ++i) {
+    callers.push_back(std::make_unique<RawClient>());
+    ASSERT_TRUE(callers.back()->make());
+  }
+  std::vector<bool> answered(callers.size());
+  auto count = [&] {
+    int n = 0;
+    for (size_t i = 0; i < callers.size(); ++i) {
+      if (callers[i]->fd >= 0) callers[i]->pump();
+      for (Bytes m; callers[i]->take(m);) answered[i] = answered[i] || decode_rpc(m)->body == "DGF";
+      n += answered[i];
+    }
+    return n;
+  };
+  rlimit before{};
+  ::getrlimit(RLIMIT_NOFILE, &before);
+  rlimit tight = before;
+  tight.rlim_cur = open_descriptors() + 6;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  ::testing::internal::CaptureStderr();
+  for (auto& c : callers) {
+    ASSERT_TRUE(c->connect_to(service.port()));
+    ASSERT_TRUE(c->write(frame_message(*encode_rpc(Text::from_gbk("upload"), "song"))));
+  }
+  pump_until([&] { return count() > 0; }, 2000);
+  run_loop_for(300);
+  const int first = count();
+  for (size_t i = 0; i < callers.size(); ++i)
+    if (answered[i]) callers[i]->close();  // their descriptors come free
+  const bool more = pump_until([&] { return count() > first; }, 3000);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, 20) << "the table was not full";
+  EXPECT_TRUE(more) << "callers that waited were never taken";
+  EXPECT_NE(said.find("port"), std::string::npos) << said;
+}
+
+}  // namespace
+}  // namespace hall

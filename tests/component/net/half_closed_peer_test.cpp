@@ -1,0 +1,138 @@
+// A peer that ends its sending half after its request (shutdown(SHUT_WR),
+// as scripts and tools do) still reads: it gets what it asked for, then the
+// server closes. A caller that resets its connection has gone for good.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "loopback.h"
+#include "platform/events/program_life.h"
+#include "platform/net/rpc_client.h"
+#include "platform/net/rpc_frame.h"
+#include "platform/net/rpc_server.h"
+#include "platform/net/tcp_server.h"
+#include "tests/support/raw_client.h"
+
+namespace hall {
+namespace {
+
+// What a half-closed client receives: its messages, and whether the server
+// closed after them.
+struct Heard {
+  std::vector<Bytes> messages;
+  bool closed = false;
+};
+
+Heard listen_to(RawClient& c, size_t expected, int timeout_ms = 5000) {
+  Heard h;
+  pump_until([&] {
+    h.closed = !c.pump();
+    for (Bytes m; c.take(m);) h.messages.push_back(m);
+    return h.closed;
+  }, timeout_ms);
+  EXPECT_EQ(h.messages.size(), expected);
+  return h;
+}
+
+TEST(HalfClosedPeer, GetsItsReplyOnTheTcpServerThenTheClose) {
+  test_app();
+  TcpServer server;
+  ASSERT_TRUE(server.listen(0));
+  const Bytes big(4u << 20, 'b');  // more than the kernel takes at once
+  server.on_data_arrived = [&](const Bytes& m, const Text& peer) {
+    if (m == "wait") wait_ms(50);  // a handler that announces first
+    server.send(peer, m == "big" ? big : "re:" + m);
+  };
+  for (const char* request : {"now", "wait", "big"}) {
+    for (int i = 0; i < 5; ++i) {
+      RawClient c;
+      ASSERT_TRUE(c.connect(server.port()));
+      ASSERT_TRUE(c.write(frame_message(request) + frame_message(request)));
+      c.end_sending();
+      Heard h = listen_to(c, 2);
+      EXPECT_TRUE(h.closed) << request;
+      for (const Bytes& m : h.messages) EXPECT_TRUE(m == (request == std::string("big") ? big : "re:" + Bytes(request)));
+    }
+  }
+  EXPECT_TRUE(pump_until([&] { return server.connection_count() == 0; }));
+}
+
+const Text kUpload = Text::from_gbk("upload");
+
+Bytes call_frame(const Bytes& argument) { return frame_message(*encode_rpc(kUpload, {}) + argument); }
+
+struct Service {
+  RpcServer server;
+  std::mutex mu;
+  std::vector<Bytes> calls;
+  Service() {
+    test_app();
+    EXPECT_TRUE(server.start(0, [this](const RpcCall& call) -> std::optional<Bytes> {
+      std::lock_guard<std::mutex> l(mu);
+      calls.push_back(call.argument);
+      return Bytes("DGF");
+    }));
+  }
+  size_t count() {
+    std::lock_guard<std::mutex> l(mu);
+    return calls.size();
+  }
+};
+
+TEST(HalfClosedPeer, HasItsUploadCallRunAndAnswered) {
+  Service service;
+  for (size_t size : {size_t(10), size_t(3u << 20)}) {
+    for (int i = 0; i < 5; ++i) {
+      RawClient c;
+      ASSERT_TRUE(c.connect(service.server.port()));
+      const Bytes song(size, char('a' + i));
+      ASSERT_TRUE(c.write(call_frame(song)));
+      c.end_sending();
+      Heard h = listen_to(c, 1);
+      EXPECT_TRUE(h.closed);
+      if (!h.messages.empty()) {
+        EXPECT_EQ(decode_rpc(h.messages[0])->body, "DGF");
+      }
+      std::lock_guard<std::mutex> l(service.mu);
+      ASSERT_FALSE(service.calls.empty()) << size << " bytes, try " << i;
+      EXPECT_TRUE(service.calls.back() == song);
+    }
+  }
+  EXPECT_EQ(service.count(), 10u);
+}
+
+// A caller that gives up (songdesk after its wait) resets its connection:
+// a call of its that still waited for a slot is never run, and nobody is
+// told "DGF" for a song the customer was told failed.
+TEST(HalfClosedPeer, ACallerThatGaveUpWhileWaitingIsNotServed) {
+  Service service;
+  std::vector<std::unique_ptr<RawClient>> stalled;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+    stalled.push_back(std::make_unique<RawClient>());
+    ASSERT_TRUE(stalled.back()->connect(service.server.port(), from));
+    ASSERT_TRUE(stalled.back()->write(Bytes("\x00\x00\x10\x00", 4) + Bytes(10, 's')));
+  }
+  pump_until([] { return false; }, 200);
+  RpcClient gives_up;
+  ASSERT_TRUE(gives_up.connect(kLocalhost, service.server.port()));
+  EXPECT_FALSE(gives_up.call(kUpload, Bytes(1u << 20, 'g'), 500).has_value());
+  // The stalled callers lose their slots after 3 s; the given-up call
+  // would be next.
+  pump_until([] { return false; }, 4000);
+  RpcClient next;
+  ASSERT_TRUE(next.connect(kLocalhost, service.server.port()));
+  auto call = std::async(std::launch::async, [&] { return next.call(kUpload, "next", 10000); });
+  while (call.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+    QCoreApplication::processEvents();
+  EXPECT_EQ(call.get(), Bytes("DGF"));
+  std::lock_guard<std::mutex> l(service.mu);
+  ASSERT_EQ(service.calls.size(), 1u);
+  EXPECT_EQ(service.calls[0], "next");
+}
+
+}  // namespace
+}  // namespace hall
