@@ -42,9 +42,10 @@ constexpr qint64 kMinBytesPerSecond = 128 * 1024;
 // have passed is never read.
 constexpr qint64 kCallWindowMs = 9000;
 // While a caller from another PC waits, a slot is held this long at most
-// (judged by the rate as above), so that the waiting call still has time
-// for its own bytes; slots go first to the PCs that had one longest ago.
-constexpr qint64 kTurnWhileOthersWaitMs = 4000;
+// (judged by the rate as above), so that the waiting call still has 3 s for
+// its own bytes; slots go first to the PCs that had one longest ago. Four
+// LAN uploads sharing 100 Mbit/s move a 16 MiB song in about 5 s.
+constexpr qint64 kTurnWhileOthersWaitMs = 6000;
 constexpr int kSlotCheckMs = 250;
 
 // A slot's progress, for the rules above; times on the service's clock.
