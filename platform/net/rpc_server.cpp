@@ -37,14 +37,14 @@ constexpr qint64 kRateGraceMs = 2000;
 constexpr qint64 kMinBytesPerSecond = 128 * 1024;
 // A caller waits 10 s for its answer, from its first bytes on, its wait for
 // a slot included. A call that at its rate so far cannot be in within 9 s
-// of them (a second is left to store the song and answer) could only run
+// of them (a second is left to store the upload and answer) could only run
 // into that limit: it is ended the same way, and a waiting call whose 9 s
 // have passed is never read.
 constexpr qint64 kCallWindowMs = 9000;
 // While a caller from another PC waits, a slot is held this long at most
 // (judged by the rate as above), so that the waiting call still has 3 s for
 // its own bytes; slots go first to the PCs that had one longest ago. Four
-// LAN uploads sharing 100 Mbit/s move a 16 MiB song in about 5 s.
+// LAN uploads sharing 100 Mbit/s move a 16 MiB call each in about 5 s.
 constexpr qint64 kTurnWhileOthersWaitMs = 6000;
 constexpr int kSlotCheckMs = 250;
 
