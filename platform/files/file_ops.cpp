@@ -148,8 +148,11 @@ Bytes file_read_all(const Text& path, bool* ok) {
 
 namespace {
 
-// The temp file of a write: "." + name + "." + six random characters.
+// The temp file of a write: "." + name + ":" + six random characters.
+// is_bare_name refuses the colon, so no file written under a name that
+// passed it can ever be taken for a leftover and removed.
 constexpr size_t kTempMarkBytes = 8;
+constexpr char kTempSeparator = ':';
 constexpr size_t kNameMaxBytes = 255;  // NAME_MAX of Linux file systems
 
 }  // namespace
@@ -193,7 +196,9 @@ int remove_write_leftovers(const Text& folder, const Text& pattern) {
     std::error_code ec2;
     if (!it->is_regular_file(ec2)) continue;
     const std::string name = it->path().filename().string();
-    if (name.size() <= kTempMarkBytes || name.front() != '.' || name[name.size() - kRandom - 1] != '.') continue;
+    if (name.size() <= kTempMarkBytes || name.front() != '.' ||
+        name[name.size() - kRandom - 1] != kTempSeparator)
+      continue;
     const std::string random = name.substr(name.size() - kRandom);
     if (!std::all_of(random.begin(), random.end(), [](unsigned char c) { return std::isalnum(c); })) continue;
     const std::string target = name.substr(1, name.size() - kTempMarkBytes);
@@ -213,7 +218,7 @@ bool file_write_all(const Text& path, const Bytes& data) {
   std::error_code ec;
   if (fs::is_directory(target, ec)) return false;
   fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string tmpl = (folder / ("." + target.filename().string() + kTempSeparator + "XXXXXX")).string();
   int fd = mkstemp(tmpl.data());
   if (fd < 0) return false;
   // Keep the mode of the file being replaced (record files are 0600).

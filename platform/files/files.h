@@ -79,6 +79,8 @@ bool file_write_all(const Text& path, const Bytes& data);
 // Removes the temp files that file_write_all leaves when the process dies
 // mid-write, for the files of `folder` whose names match `pattern` (`*`,
 // `?`, any case); returns how many. Only while no write to them can run.
+// A temp file's name holds a character is_bare_name refuses, so a file
+// stored under a bare name is never one.
 int remove_write_leftovers(const Text& folder, const Text& pattern);
 // Whether file_write_all can store a file of this bare name: its name on
 // disk, with the temp file's marks around it, fits the file system's limit.

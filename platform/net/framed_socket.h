@@ -67,6 +67,8 @@ class FramedSocket : public QObject {
   bool paused() const { return paused_; }
   // Bytes read but not yet passed on as whole messages.
   size_t buffered() const { return framer_.buffered(); }
+  // Bytes still to come of the message being received.
+  size_t still_to_come() const { return framer_.still_to_come(); }
 
  private:
   void read_available();

@@ -64,6 +64,11 @@ size_t Framer::buffered() const {
   return n;
 }
 
+size_t Framer::still_to_come() const {
+  if (header_fill_ < 4) return header_fill_ == 0 ? 0 : 4 - header_fill_;
+  return size_t{length_} - body_.size();
+}
+
 void put_frame_header(uint32_t size, char out[4]) {
   out[0] = static_cast<char>(size >> 24);
   out[1] = static_cast<char>(size >> 16);

@@ -26,6 +26,9 @@ class Framer {
   bool bad() const { return bad_; }
   // Bytes held: whole messages not yet taken and the part of the next one.
   size_t buffered() const;
+  // Bytes still to come of the message under way: the rest of its body, or
+  // of its 4 length bytes while they are not all in; 0 between messages.
+  size_t still_to_come() const;
 
  private:
   uint32_t cap_;

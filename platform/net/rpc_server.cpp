@@ -11,8 +11,10 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "platform/net/connection_limits.h"
 #include "platform/net/framed_socket.h"
@@ -35,18 +37,35 @@ constexpr qint64 kStalledCallMs = 3000;
 // megabytes a second; a caller waits 10 s for a whole upload anyway.
 constexpr qint64 kRateGraceMs = 2000;
 constexpr qint64 kMinBytesPerSecond = 128 * 1024;
+// A caller waits 10 s for its answer, from its first bytes on, its wait for
+// a slot included. A call that at its rate so far cannot be in within 9 s
+// of them (a second is left to store the upload and answer) could only run
+// into that limit: it is ended the same way, and a waiting call whose 9 s
+// have passed is never read.
+constexpr qint64 kCallWindowMs = 9000;
+// While a caller from another PC waits, a slot is held this long at most
+// (judged by the rate as above), so that the waiting call still has 3 s for
+// its own bytes; slots go first to the PCs that had one longest ago. Four
+// LAN uploads sharing 100 Mbit/s move a 16 MiB call each in about 5 s.
+constexpr qint64 kTurnWhileOthersWaitMs = 6000;
 constexpr int kSlotCheckMs = 250;
 // With no descriptor left for a new caller, Qt stops accepting for good; the
 // service takes callers again after this, or as soon as a caller leaves.
 constexpr int kAcceptPauseMs = 100;
 
-// A slot's progress, for the two rules above.
+// A slot's progress, for the rules above; times on the service's clock.
 struct Slot {
-  QElapsedTimer age;
-  qint64 last_byte_ms = 0;  // on `age`
+  qint64 taken_ms = 0;
+  qint64 call_started_ms = 0;  // its first bytes came
+  qint64 last_byte_ms = 0;
   qint64 bytes = 0;         // since the slot was taken
   size_t buffered = 0;      // the call's bytes at the last look
   QTimer* check = nullptr;  // a child of the socket
+};
+
+struct Waiter {
+  FramedSocket* fs;
+  qint64 since_ms;  // the call's first bytes came
 };
 
 }  // namespace
@@ -59,11 +78,13 @@ struct RpcServer::Impl {
   std::atomic<int> port{0};
   std::unique_ptr<ServiceThread> thread;
   QTcpServer* listener = nullptr;
+  QElapsedTimer clock;
   std::set<FramedSocket*> connections;
   std::map<FramedSocket*, Slot> in_flight;  // reading a call
-  std::deque<FramedSocket*> waiting;   // paused until a slot frees
+  std::deque<Waiter> waiting;               // paused until a slot frees
   std::map<FramedSocket*, QString> address_of;
   std::map<QString, size_t> per_address;
+  std::map<QString, qint64> last_turn;  // when each PC last took a slot
   Routine routine;
   bool accept_paused = false;
   bool told_accept_pause = false;
@@ -86,6 +107,8 @@ struct RpcServer::Impl {
     accept_paused = false;
     listener->resumeAccepting();
   }
+
+  Impl() { clock.start(); }
 
   void accept_pending() {
     while (listener->hasPendingConnections()) {
@@ -115,50 +138,105 @@ struct RpcServer::Impl {
       count_bytes(fs, slot->second);  // bytes came: the call is making progress
       return;
     }
+    const qint64 now = clock.elapsed();
     if (can_take_slot(fs)) {
-      take_slot(fs);
+      take_slot(fs, now);
     } else {
       fs->set_paused(true);
-      if (std::find(waiting.begin(), waiting.end(), fs) == waiting.end()) waiting.push_back(fs);
+      if (!is_waiting(fs)) waiting.push_back({fs, now});
     }
   }
 
-  bool can_take_slot(FramedSocket* fs) const {
-    if (in_flight.size() >= kCallsInFlight) return false;
-    const QString& ip = address_of.at(fs);
-    return std::none_of(in_flight.begin(), in_flight.end(),
-                        [&](const auto& f) { return address_of.at(f.first) == ip; });
+  bool is_waiting(FramedSocket* fs) const {
+    return std::any_of(waiting.begin(), waiting.end(), [&](const Waiter& w) { return w.fs == fs; });
   }
 
-  void take_slot(FramedSocket* fs) {
+  bool pc_has_slot(const QString& ip) const {
+    return std::any_of(in_flight.begin(), in_flight.end(),
+                       [&](const auto& f) { return address_of.at(f.first) == ip; });
+  }
+
+  bool can_take_slot(FramedSocket* fs) const {
+    return in_flight.size() < kCallsInFlight && !pc_has_slot(address_of.at(fs));
+  }
+
+  // A caller from a PC other than fs's waits for a slot it could take.
+  bool another_pc_waits(FramedSocket* fs) const {
+    const QString& ip = address_of.at(fs);
+    return std::any_of(waiting.begin(), waiting.end(), [&](const Waiter& w) {
+      const QString& other = address_of.at(w.fs);
+      return other != ip && !pc_has_slot(other);
+    });
+  }
+
+  void take_slot(FramedSocket* fs, qint64 call_started_ms) {
     Slot& slot = in_flight[fs];
-    slot.age.start();
-    slot.buffered = fs->buffered();
+    start_call(fs, slot, call_started_ms);
     slot.check = new QTimer(fs);
     QObject::connect(slot.check, &QTimer::timeout, fs, [this, fs] { check_slot(fs); });
     slot.check->start(kSlotCheckMs);
+  }
+
+  void start_call(FramedSocket* fs, Slot& slot, qint64 call_started_ms) {
+    const qint64 now = clock.elapsed();
+    slot.taken_ms = now;
+    slot.call_started_ms = call_started_ms;
+    slot.last_byte_ms = now;
+    slot.bytes = 0;
+    slot.buffered = fs->buffered();
+    last_turn[address_of.at(fs)] = now;
   }
 
   void count_bytes(FramedSocket* fs, Slot& slot) {
     const size_t now = fs->buffered();
     if (now > slot.buffered) {
       slot.bytes += qint64(now - slot.buffered);
-      slot.last_byte_ms = slot.age.elapsed();
+      slot.last_byte_ms = clock.elapsed();
     }
     slot.buffered = now;
   }
 
-  // Ends a call that has stalled, or trickles slower than the minimum rate.
+  // Ends a call that has stalled, trickles slower than the minimum rate, or
+  // cannot end in time; and the waiting calls whose time is up.
   void check_slot(FramedSocket* fs) {
+    drop_late_waiters();
     auto it = in_flight.find(fs);
     if (it == in_flight.end() || !connections.count(fs) || fs->buffered() == 0) return;
     const Slot& slot = it->second;
-    const qint64 age = slot.age.elapsed();
-    const bool stalled = age - slot.last_byte_ms >= kStalledCallMs;
+    const qint64 now = clock.elapsed();
+    const qint64 age = now - slot.taken_ms;
+    const bool stalled = now - slot.last_byte_ms >= kStalledCallMs;
     const bool trickling = age >= kRateGraceMs && slot.bytes * 1000 < kMinBytesPerSecond * age;
-    if (!stalled && !trickling) return;
+    if (!stalled && !trickling && !too_late(fs, slot, now)) return;
     fs->close();  // the call is dropped and its slot freed
     forget(fs);
+  }
+
+  // Whether the call, at its rate so far, cannot be in by the time it must.
+  bool too_late(FramedSocket* fs, const Slot& slot, qint64 now) const {
+    qint64 end_by = slot.call_started_ms + kCallWindowMs;
+    if (another_pc_waits(fs)) end_by = std::min(end_by, slot.taken_ms + kTurnWhileOthersWaitMs);
+    if (now >= end_by) return true;
+    const qint64 age = now - slot.taken_ms;
+    if (age < kRateGraceMs || slot.bytes == 0) return false;  // too early to judge; or trickling
+    return now + qint64(fs->still_to_come()) * age / slot.bytes > end_by;
+  }
+
+  void drop_late_waiters() {
+    const qint64 now = clock.elapsed();
+    std::vector<FramedSocket*> late;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+      if (now - it->since_ms < kCallWindowMs) {
+        ++it;
+        continue;
+      }
+      late.push_back(it->fs);
+      it = waiting.erase(it);
+    }
+    for (FramedSocket* fs : late) {
+      fs->close();
+      forget(fs);
+    }
   }
 
   void free_slot(FramedSocket* fs) {
@@ -169,23 +247,55 @@ struct RpcServer::Impl {
     in_flight.erase(it);
   }
 
-  // After a call was taken, or a connection ended: hand free slots on. The
-  // resumed reads run from the event loop, never inside a running call.
+  // Reads again from the event loop, never inside a running call.
+  void resume(FramedSocket* fs) {
+    QPointer<FramedSocket> guard(fs);
+    QTimer::singleShot(0, fs, [this, guard] {
+      if (guard && connections.count(guard.data())) guard->set_paused(false);
+    });
+  }
+
+  // After a call was taken, or a connection ended: hand free slots on.
   void release(FramedSocket* fs) {
-    if (connections.count(fs) && fs->buffered() > 0) return;  // the next call is under way
-    free_slot(fs);
-    for (auto it = waiting.begin(); it != waiting.end() && in_flight.size() < kCallsInFlight;) {
-      FramedSocket* next = *it;
-      if (!can_take_slot(next)) {  // its PC has a call under way: it waits on
-        ++it;
-        continue;
+    const bool open = connections.count(fs) > 0;
+    auto slot = in_flight.find(fs);
+    if (open && fs->buffered() > 0) {  // its next call is under way
+      if (slot == in_flight.end()) return;  // it waits already
+      if (!another_pc_waits(fs)) return start_call(fs, slot->second, clock.elapsed());
+      free_slot(fs);  // it queues behind the PCs that wait
+      fs->set_paused(true);
+      waiting.push_back({fs, clock.elapsed()});
+    } else {
+      free_slot(fs);
+      auto queued = std::find_if(waiting.begin(), waiting.end(), [&](const Waiter& w) { return w.fs == fs; });
+      if (open && queued != waiting.end()) {  // its call was taken before it was paused
+        waiting.erase(queued);
+        resume(fs);
       }
-      it = waiting.erase(it);
-      take_slot(next);
-      QPointer<FramedSocket> guard(next);
-      QTimer::singleShot(0, next, [this, guard] {
-        if (guard && connections.count(guard.data())) guard->set_paused(false);
-      });
+    }
+    hand_out();
+  }
+
+  // Free slots go to the waiting calls of the PCs that had one longest ago
+  // (or never), the longest waiting first among them.
+  void hand_out() {
+    while (in_flight.size() < kCallsInFlight) {
+      auto next = waiting.end();
+      qint64 next_turn = 0;
+      for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+        if (!can_take_slot(it->fs)) continue;  // its PC has a call under way
+        auto turn = last_turn.find(address_of.at(it->fs));
+        const qint64 t = turn == last_turn.end() ? std::numeric_limits<qint64>::min() : turn->second;
+        if (next == waiting.end() || t < next_turn) {
+          next = it;
+          next_turn = t;
+        }
+      }
+      if (next == waiting.end()) return;
+      const Waiter w = *next;
+      waiting.erase(next);
+      take_slot(w.fs, w.since_ms);
+      resume(w.fs);
     }
   }
 
@@ -217,12 +327,16 @@ struct RpcServer::Impl {
   void forget(FramedSocket* fs) {
     if (!connections.erase(fs)) return;
     resume_accepting();  // its descriptors come free
-    waiting.erase(std::remove(waiting.begin(), waiting.end(), fs), waiting.end());
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [&](const Waiter& w) { return w.fs == fs; }),
+                  waiting.end());
     free_slot(fs);
     release(fs);
     auto ip = address_of.find(fs);
     if (ip != address_of.end()) {
-      if (--per_address[ip->second] == 0) per_address.erase(ip->second);
+      if (--per_address[ip->second] == 0) {
+        per_address.erase(ip->second);
+        last_turn.erase(ip->second);
+      }
       address_of.erase(ip);
     }
     fs->deleteLater();
@@ -239,6 +353,7 @@ struct RpcServer::Impl {
     waiting.clear();
     address_of.clear();
     per_address.clear();
+    last_turn.clear();
     delete listener;
     listener = nullptr;
   }

@@ -39,8 +39,10 @@ class RpcServer {
   // from one client address (default 16). Only 4 calls are read at a time;
   // other callers wait, unread, for their turn, so uploads in progress hold
   // at most 4 x the cap. A call whose bytes stop coming for 3 s loses its
-  // turn: its connection is closed and the call never runs. A call whose
-  // caller has gone before it was read never runs either.
+  // turn: its connection is closed and the call never runs; so does one
+  // that at its rate so far cannot be in before its caller stops waiting,
+  // and one that holds its slot too long while another PC waits. A call
+  // whose caller has gone before it was read never runs either.
   void set_max_connections(size_t n);
   void set_max_connections_per_address(size_t n);
 

@@ -50,8 +50,21 @@ bool seek_product(RecordFile& f, const Text& name) {
 
 Text product_picture_path(const Text& picture) { return program_dir() + "\\pic\\"_gbk + picture; }
 
-const ProductRecord* ProductLookup::find(const Text& name) {
-  refresh();
+namespace {
+
+// Whether the look taken at `*looked_ms` is due again; if so it counts as
+// taken now.
+bool look_due(bool* looked, int64_t* looked_ms, int64_t now_ms) {
+  if (*looked && now_ms >= *looked_ms && now_ms - *looked_ms < kShopFilesLookAgainMs) return false;
+  *looked = true;
+  *looked_ms = now_ms;
+  return true;
+}
+
+}  // namespace
+
+const ProductRecord* ProductLookup::find(const Text& name, int64_t now_ms) {
+  if (look_due(&looked_, &looked_ms_, now_ms)) refresh();
   auto it = first_of_name_.find(name.gbk());
   return it == first_of_name_.end() ? nullptr : &products_[it->second];
 }
@@ -71,36 +84,35 @@ void ProductLookup::refresh() {
   }
   if (!stamp.empty() && stamp == stamp_) return;
   // The stamp is taken before the read: a change committed in between is
-  // read now and seen as a change again at the next request.
+  // read now and seen as a change again at the next look.
   RecordFile f = db_open(native_, database_password());
   products_ = products_in(f);
   first_of_name_.clear();
   for (size_t i = 0; i < products_.size(); ++i) first_of_name_.try_emplace(products_[i].name.gbk(), i);
-  // A file that does not open is tried again at the next request.
+  // A file that does not open is tried again at the next look.
   stamp_ = f.is_open() ? stamp : std::string();
 }
 
-std::string ProductLookup::picture_path(const Text& picture) {
+std::string ProductLookup::picture_path(const Text& picture, int64_t now_ms) {
   Text folder = program_dir() + "\\pic"_gbk;
   if (folder != pic_folder_) {
     pic_folder_ = folder;
     pic_native_ = native_path(folder);
     pic_stamp_.clear();
     pictures_.clear();
+    pic_looked_ = false;
   }
   // Which file a name finds (exact, GBK spelling, any case) changes only
   // with the folder's entries.
-  FileStamp now;
-  bool there = file_stamp(pic_native_, &now);
-  if (!there || !now.settled) {
-    pic_native_ = native_path(folder);
-    pic_stamp_.clear();
-    pictures_.clear();
-    return native_path(product_picture_path(picture));
-  }
-  if (now.bytes != pic_stamp_) {
-    pic_stamp_ = now.bytes;
-    pictures_.clear();
+  if (look_due(&pic_looked_, &pic_looked_ms_, now_ms)) {
+    FileStamp now;
+    bool there = file_stamp(pic_native_, &now);
+    if (!there || !now.settled) pic_native_ = native_path(folder);
+    // A stamp of a change under way stands for nothing: names are looked
+    // up again at the next look whatever it shows then.
+    std::string stamp = there && now.settled ? now.bytes : std::string();
+    if (stamp.empty() || stamp != pic_stamp_) pictures_.clear();
+    pic_stamp_ = std::move(stamp);
   }
   auto [it, fresh] = pictures_.try_emplace(picture.gbk());
   if (fresh) it->second = native_path(product_picture_path(picture));

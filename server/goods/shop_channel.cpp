@@ -3,15 +3,15 @@
 #include <map>
 #include <set>
 
-#include "platform/files/file_stamp.h"
+#include "platform/events/clock.h"
 #include "platform/files/files.h"
 #include "platform/net/compression.h"
 #include "platform/text/text_ops.h"
-#include "platform/ui/image.h"
 #include "server/core/hall_server.h"
 #include "server/goods/goods_service.h"
 #include "server/goods/order_lines.h"
 #include "server/goods/order_list.h"
+#include "server/goods/picture_replies.h"
 #include "server/goods/product_records.h"
 #include "server/goods/reply_memo.h"
 #include "server/voice/voice.h"
@@ -21,17 +21,20 @@
 namespace hall {
 namespace {
 
-// Pictures and the list are converted and compressed once per content, not
-// once per request; the memo holds the pictures of over two thousand products
-// (a 50 KB photo gives a reply of about as much).
+// The list is compressed once per content, not once per request.
 ReplyMemo& shop_replies() {
-  static ReplyMemo memo(128u << 20);
+  static ReplyMemo memo(1u << 20);
   return memo;
 }
 
 ProductLookup& shop_products() {
   static ProductLookup lookup;
   return lookup;
+}
+
+PictureReplies& shop_pictures() {
+  static PictureReplies pictures;
+  return pictures;
 }
 
 void send_packed(HallServer& s, const Bytes& packed) {
@@ -43,34 +46,18 @@ void send_product_list(HallServer& s) {
   send_packed(s, shop_replies().reply("list", list, [&] { return data_compress(list); }));
 }
 
-Bytes packed_picture(const Bytes& picture) {
-  Bytes jpeg = ui::image_to_jpeg(picture);
-  return data_compress(jpeg.empty() ? make_message("无找"_gbk) : make_message("图片"_gbk, jpeg));
-}
-
 // A name no record has gets no answer; a record without a usable picture
 // gets "无找". The conversion is done in memory: no shared temp file that
 // another program could swap, and never a stale picture of an earlier call.
-// A converted picture is sent again while the file's stamp stays the same
-// (a stamp only stands for the content once the change is a while old).
+// What sp.edb and pic\ hold is looked at once a second at most, so a
+// request for a picture already sent, or for none, costs no file access.
 void answer_picture_request(HallServer& s, const Bytes& arrival) {
+  const int64_t now = current_clock().elapsed_ms();
   Text name = message_text_payload(arrival, "图片"_gbk);
-  const ProductRecord* product = shop_products().find(name);
+  const ProductRecord* product = shop_products().find(name, now);
   if (product == nullptr) return;
-  if (product->picture.empty()) return send_shop_reply(s, make_message("无找"_gbk));
-  std::string path = shop_products().picture_path(product->picture);
-  FileStamp stamp;
-  if (!file_stamp(path, &stamp) || stamp.is_folder) return send_shop_reply(s, make_message("无找"_gbk));
-  std::string key = "pic:" + path;
-  if (stamp.settled) {
-    if (const Bytes* kept = shop_replies().find(key, stamp.bytes)) return send_packed(s, *kept);
-  }
-  Bytes picture;
-  if (file_read_native(path, &picture) != FileRead::read)
-    return send_shop_reply(s, make_message("无找"_gbk));
-  Bytes packed = packed_picture(picture);
-  if (stamp.settled) shop_replies().keep(key, stamp.bytes, packed);
-  send_packed(s, packed);
+  if (product->picture.empty()) return send_packed(s, PictureReplies::not_found());
+  send_packed(s, shop_pictures().reply(shop_products().picture_path(product->picture, now), now));
 }
 
 // "购买√m√p√q√m√p√q...": the first 6 bytes (tag and the first "√") are

@@ -6,7 +6,8 @@
 //    song list (20,000 songs), the product list and picture requests
 //    (1,000 products, 50 KB pictures), and their ratio to the floor;
 //  - the first request of every picture, then a play-list request while
-//    10 clients browse pictures;
+//    10 clients browse pictures; hallserver's CPU time per warm picture
+//    request and per request for a product without a usable picture;
 //  - 2,000 song applications pipelined on one connection, and another
 //    client's play list sent right behind them.
 // Usage: bench_hall <assembled program folder> [connection counts...]
@@ -246,14 +247,15 @@ void idle_use(pid_t pid, double seconds) {
 
 // One client asking for pictures as fast as they come: hallserver's CPU
 // time per request (what every other client's request waits behind).
-void cpu_per_picture(pid_t pid, const std::function<std::string(size_t)>& picture, size_t n) {
+void cpu_per_picture(pid_t pid, const char* what, const std::function<std::string(size_t)>& picture,
+                     size_t n) {
   std::vector<int> one{connect_local(kShopPort)};
   ProcessUse a = process_use(pid);
   Latencies l = closed_loop(one, picture, n);
   ProcessUse b = process_use(pid);
   close_all(one);
-  std::printf("warm picture requests, one client: p50 %.0f us; hallserver CPU %.0f us a request\n",
-              l.p(0.5), 1e6 * (b.cpu_s - a.cpu_s) / double(n));
+  std::printf("%s, one client: p50 %.0f us; hallserver CPU %.0f us a request\n", what, l.p(0.5),
+              1e6 * (b.cpu_s - a.cpu_s) / double(n));
 }
 
 // `probe` asked every 2 ms on its own connection to `port` for `seconds`
@@ -330,10 +332,10 @@ int main(int argc, char** argv) {
     return gbk("图片") + product_name(int(rng() % unsigned(cat.products)));
   };
   std::vector<Kind> kinds = {
-      {"play list", kServicePort, [](size_t) { return gbk("播放列表"); }, 2000},
+      {"play list", kServicePort, [](size_t) { return gbk("播放列表"); }, 20000},
       {"song list", kServicePort, [](size_t) { return gbk("歌曲列表"); }, 300},
-      {"product list", kShopPort, [](size_t) { return gbk("商品列表"); }, 1000},
-      {"picture", kShopPort, picture, 300},
+      {"product list", kShopPort, [](size_t) { return gbk("商品列表"); }, 10000},
+      {"picture", kShopPort, picture, 10000},
   };
   // Every picture asked for once: the first request of each converts it.
   // Then every picture again: still warm when the memo holds them all.
@@ -345,7 +347,10 @@ int main(int argc, char** argv) {
     std::printf("%s request of each of %d pictures: p50 %.0f us, p99 %.0f us\n", pass,
                 cat.products, l.p(0.5), l.p(0.99));
   }
-  cpu_per_picture(hall, picture, 5000);
+  cpu_per_picture(hall, "warm picture requests", picture, 5000);
+  cpu_per_picture(
+      hall, "requests for a product without a usable picture (\"无找\")",
+      [&](size_t i) { return gbk("图片") + product_name(cat.products + int(i % 2)); }, 5000);
   // Ten shopmenus browsing pictures the whole time; one service request
   // every 2 ms. The floor: the same against the minimal server.
   {

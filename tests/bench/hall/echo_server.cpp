@@ -6,32 +6,62 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
 namespace bench {
 namespace {
 
+// Replies come from one buffer of this many bytes, made once: the floor
+// copies nothing per request, as the lean server it stands for would.
+constexpr size_t kMaxReply = 32u << 20;
+
 struct Peer {
   std::string in;
-  std::string out;
-  size_t sent = 0;
+  // What is still to go out of the current reply: its 4 length bytes, then
+  // `body_left` bytes of the shared buffer.
+  char head[4];
+  size_t head_left = 0;
+  size_t body_left = 0;
+  bool watching_out = false;
 };
 
-void flush(int fd, Peer& p) {
-  while (p.sent < p.out.size()) {
-    ssize_t n = ::send(fd, p.out.data() + p.sent, p.out.size() - p.sent, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    p.sent += size_t(n);
+// Sends what the kernel takes; true when all of it went.
+bool flush(int fd, Peer& p, const char* body) {
+  while (p.head_left + p.body_left > 0) {
+    iovec v[2];
+    int n = 0;
+    if (p.head_left > 0) v[n++] = {p.head + 4 - p.head_left, p.head_left};
+    if (p.body_left > 0) v[n++] = {const_cast<char*>(body), p.body_left};
+    msghdr m{};
+    m.msg_iov = v;
+    m.msg_iovlen = size_t(n);
+    ssize_t sent = ::sendmsg(fd, &m, MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    size_t k = size_t(sent);
+    size_t from_head = std::min(k, p.head_left);
+    p.head_left -= from_head;
+    p.body_left -= k - from_head;
   }
-  if (p.sent == p.out.size()) {
-    p.out.clear();
-    p.sent = 0;
-  }
+  return true;
 }
 
+void watch(int ep, int fd, Peer& p, bool out) {
+  if (p.watching_out == out) return;
+  epoll_event e{};
+  e.events = EPOLLIN | (out ? EPOLLOUT : 0u);
+  e.data.fd = fd;
+  ::epoll_ctl(ep, EPOLL_CTL_MOD, fd, &e);
+  p.watching_out = out;
+}
+
+// One epoll loop, level-triggered: a request costs epoll_wait, one recv
+// and one sendmsg, as in the simplest C server.
 [[noreturn]] void serve(int listener) {
   int ep = ::epoll_create1(0);
   epoll_event le{};
@@ -39,6 +69,7 @@ void flush(int fd, Peer& p) {
   le.data.fd = listener;
   ::epoll_ctl(ep, EPOLL_CTL_ADD, listener, &le);
   std::unordered_map<int, Peer> peers;
+  std::string body(kMaxReply, 'e');
   epoll_event events[256];
   char buf[65536];
   for (;;) {
@@ -51,7 +82,7 @@ void flush(int fd, Peer& p) {
         int one = 1;
         ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         epoll_event e{};
-        e.events = EPOLLIN | EPOLLOUT | EPOLLET;
+        e.events = EPOLLIN;
         e.data.fd = c;
         ::epoll_ctl(ep, EPOLL_CTL_ADD, c, &e);
         peers[c];
@@ -59,32 +90,35 @@ void flush(int fd, Peer& p) {
       }
       Peer& p = peers[fd];
       bool gone = false;
-      for (;;) {
+      if (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
         ssize_t got = ::recv(fd, buf, sizeof buf, 0);
-        if (got > 0) {
+        if (got > 0)
           p.in.append(buf, size_t(got));
-          continue;
-        }
-        gone = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        break;
+        else
+          gone = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
       }
-      while (p.in.size() >= 8) {
+      // A reply still going out is finished before the next is taken.
+      bool sent = flush(fd, p, body.data());
+      while (sent && p.in.size() >= 8) {
         uint32_t len, want;
         std::memcpy(&len, p.in.data(), 4);
         len = ntohl(len);
         if (p.in.size() < 4 + size_t(len)) break;
         std::memcpy(&want, p.in.data() + 4, 4);
-        want = ntohl(want);
+        want = std::min<uint32_t>(ntohl(want), uint32_t(kMaxReply));
         p.in.erase(0, 4 + size_t(len));
         uint32_t be = htonl(want);
-        p.out.append(reinterpret_cast<const char*>(&be), 4);
-        p.out.append(want, 'e');
+        std::memcpy(p.head, &be, 4);
+        p.head_left = 4;
+        p.body_left = want;
+        sent = flush(fd, p, body.data());
       }
-      flush(fd, p);
       if (gone) {
         ::close(fd);
         peers.erase(fd);
+        continue;
       }
+      watch(ep, fd, p, !sent);
     }
   }
 }

@@ -90,6 +90,11 @@ bool make_hall_folder(const fs::path& assembled, const fs::path& dest, const Cat
                          hall::Text::from_utf8(std::to_string(3 + i % 7)), hall::Text::from_utf8("瓶"),
                          hall::Text::from_utf8(picture)});
   }
+  // After them, a product that names no picture and one whose file is missing.
+  int next = c.products;
+  for (const char* picture : {"", "gone.jpg"})
+    hall::db_append(sp, {hall::Text::from_gbk(product_name(next++)), hall::Text::from_utf8("饮料"),
+                         hall::Text::from_utf8("3"), hall::Text::from_utf8("瓶"), hall::Text::from_utf8(picture)});
   return true;
 }
 

@@ -13,7 +13,8 @@ struct Catalogue {
 };
 
 // Copies `assembled` to `dest` and fills it; false (with a line on stderr)
-// on failure.
+// on failure. Products 0 to products-1 have a picture each; product
+// `products` names none and product `products`+1 a file that is missing.
 bool make_hall_folder(const std::filesystem::path& assembled, const std::filesystem::path& dest,
                       const Catalogue& c);
 

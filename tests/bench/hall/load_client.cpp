@@ -57,9 +57,11 @@ double Latencies::p(double q) const {
 
 namespace {
 
+// A reply is counted, not kept: its length bytes, then how much has come.
 struct Conn {
   int fd;
-  std::string in;       // bytes of the reply so far
+  char head[4] = {};
+  size_t got = 0;  // bytes of the reply so far, its length bytes included
   double sent_at = 0;
 };
 
@@ -74,10 +76,10 @@ bool send_all(int fd, const std::string& bytes) {
 }
 
 // The size of the whole frame once its length is in; 0 before.
-size_t frame_size(const std::string& in) {
-  if (in.size() < 4) return 0;
+size_t frame_size(const Conn& c) {
+  if (c.got < 4) return 0;
   uint32_t n;
-  std::memcpy(&n, in.data(), 4);
+  std::memcpy(&n, c.head, 4);
   return 4 + size_t(ntohl(n));
 }
 
@@ -90,11 +92,11 @@ Latencies closed_loop(const std::vector<int>& connections,
   int ep = ::epoll_create1(EPOLL_CLOEXEC);
   std::vector<Conn> conns;
   conns.reserve(connections.size());
-  for (int fd : connections) conns.push_back(Conn{fd, {}, 0});
+  for (int fd : connections) conns.push_back(Conn{fd});
   size_t asked = 0;
   auto ask = [&](Conn& c) {
     if (asked >= total) return;
-    c.in.clear();
+    c.got = 0;
     c.sent_at = now_us();
     if (!send_all(c.fd, frame(request_of(asked++)))) out.ok = false;
   };
@@ -115,14 +117,16 @@ Latencies closed_loop(const std::vector<int>& connections,
     }
     for (int k = 0; k < n; ++k) {
       Conn& c = conns[events[k].data.u64];
+      // All of it is this reply's: the server sends nothing unasked.
       ssize_t got = ::recv(c.fd, buf.data(), buf.size(), 0);
       if (got <= 0) {
         out.ok = false;
         continue;
       }
-      c.in.append(buf.data(), size_t(got));
-      size_t whole = frame_size(c.in);
-      if (whole == 0 || c.in.size() < whole) continue;
+      if (c.got < 4) std::memcpy(c.head + c.got, buf.data(), std::min<size_t>(4 - c.got, size_t(got)));
+      c.got += size_t(got);
+      size_t whole = frame_size(c);
+      if (whole == 0 || c.got < whole) continue;
       out.us.push_back(now_us() - c.sent_at);
       out.reply_bytes = whole - 4;
       ask(c);

@@ -97,7 +97,8 @@ TEST_F(ShopChannel, PictureRequestsWithoutAPicture) {
 
 // Pictures are converted once per content, never served stale: a picture
 // file written over, a record changed or a first record deleted in between
-// is what the next request gets.
+// is what the requests a second later get (sp.edb and pic\ are looked at
+// once a second at most).
 TEST_F(ShopChannel, APictureChangedInBetweenIsTheOneSent) {
   auto c = shop_client();
   auto jpeg_of = [](const Text& path) { return "图片"_gbk.gbk() + ui::image_to_jpeg(file_read_all(path)); };
@@ -106,6 +107,7 @@ TEST_F(ShopChannel, APictureChangedInBetweenIsTheOneSent) {
 
   Text other = folder() + "\\pic\\other.jpg"_gbk;
   ASSERT_TRUE(file_write_all(cola_, file_read_all(other)));
+  clock->advance(kShopFilesLookAgainMs);
   EXPECT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(other));
 
   put_picture("cola.jpg");
@@ -114,9 +116,11 @@ TEST_F(ShopChannel, APictureChangedInBetweenIsTheOneSent) {
     ASSERT_TRUE(seek_product(f, "可乐"_gbk));
     ASSERT_TRUE(db_update(f, {"可乐"_gbk, "饮料"_gbk, "3"_gbk, "瓶"_gbk, "假图"_gbk}));
   }
+  clock->advance(kShopFilesLookAgainMs);
   EXPECT_EQ(ask(*c, "图片可乐"), "无找");
 
   ASSERT_TRUE(delete_first_record("sp.edb"_gbk, "名称"_gbk, "可乐"_gbk));
+  clock->advance(kShopFilesLookAgainMs);
   EXPECT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(other));  // the second 可乐 now comes first
 }
 
@@ -138,6 +142,7 @@ TEST_F(ShopChannel, APictureKeptAWhileIsSentAnewOnceChanged) {
   ASSERT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(cola));
 
   std::ofstream(native_path(cola_), std::ios::binary | std::ios::trunc) << other;
+  clock->advance(kShopFilesLookAgainMs);
   EXPECT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(other));
   EXPECT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(other));
 
@@ -146,6 +151,7 @@ TEST_F(ShopChannel, APictureKeptAWhileIsSentAnewOnceChanged) {
     ASSERT_TRUE(seek_product(f, "可乐"_gbk));
     ASSERT_TRUE(db_update(f, {"可乐"_gbk, "饮料"_gbk, "3"_gbk, "瓶"_gbk, "notapicture.jpg"_gbk}));
   }
+  clock->advance(kShopFilesLookAgainMs);
   EXPECT_EQ(ask(*c, "图片可乐"), "无找");
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include <future>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -257,6 +258,98 @@ TEST_F(RemoteCall, TricklingCallsHoldOneSlotPerPcAndAreEnded) {
   std::lock_guard<std::mutex> l(mu);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].argument == song);
+}
+
+}  // namespace
+}  // namespace hall
+
+namespace hall {
+namespace {
+
+// Upload calls from several PCs at once, counted per caller's address
+// (songs are megabytes: nothing of them is kept).
+class UploadSlots : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_app();
+    ASSERT_TRUE(server.start(0, [this](const RpcCall& call) -> std::optional<Bytes> {
+      std::lock_guard<std::mutex> l(mu);
+      const std::string caller = call.caller.gbk();
+      ++calls_from[caller.substr(0, caller.rfind(':'))];
+      return Bytes("DGF");
+    }));
+  }
+
+  // A 1 MiB upload from 127.0.0.1, as songdesk makes it (10 s wait), while
+  // `drive` runs on this thread every few milliseconds; the result.
+  std::optional<Bytes> upload_while(const std::function<void()>& drive) {
+    RpcClient c;
+    if (!c.connect(kLocalhost, server.port())) return std::nullopt;
+    auto upload = std::async(std::launch::async, [&] { return c.call(kUpload, Bytes(1u << 20, 'u'), 10000); });
+    while (upload.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+      QCoreApplication::processEvents();
+      drive();
+    }
+    return upload.get();
+  }
+
+  std::mutex mu;
+  std::map<std::string, int> calls_from;
+  RpcServer server;  // stopped first: its calls count into the map
+};
+
+// Four PCs send 16 MiB calls at 300 KiB/s: above the minimum rate, yet each
+// would hold its slot for almost a minute, far past the 10 s a caller
+// waits. Such a call is ended, so a fifth PC's upload is answered in time.
+TEST_F(UploadSlots, CallsThatCannotEndWithinTheCallersWaitAreEnded) {
+  std::vector<std::unique_ptr<RawPeer>> slow;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+    slow.push_back(std::make_unique<RawPeer>());
+    ASSERT_TRUE(slow.back()->connect(server.port(), from));
+    slow.back()->write(Bytes("\x00\xFF\x00\x00", 4) + *encode_rpc(kUpload, {}));  // about 16 MiB
+  }
+  constexpr qint64 kBytesPerSecond = 300 * 1024;
+  QElapsedTimer since;
+  since.start();
+  qint64 sent = 0;
+  auto trickle = [&] {
+    const qint64 due = kBytesPerSecond * since.elapsed() / 1000;
+    for (auto& p : slow)
+      if (!p->closed_by_server()) p->write(Bytes(size_t(due - sent), 's'));
+    sent = due;
+  };
+  pump_until([&] { return trickle(), since.elapsed() > 300; }, 1000);  // they hold every slot
+  EXPECT_EQ(upload_while(trickle), Bytes("DGF"));
+  for (auto& p : slow) EXPECT_TRUE(pump_until([&] { return p->closed_by_server(); }, 1000));
+  std::lock_guard<std::mutex> l(mu);
+  EXPECT_EQ(calls_from, (std::map<std::string, int>{{"127.0.0.1", 1}}));
+}
+
+// Four PCs send calls back to back on their connections, each write
+// ending half-way into the next call, so that the next call is always
+// arriving as the last is taken: between two calls the slot goes to the PC
+// that waits, and a fifth PC's upload is answered in time.
+TEST_F(UploadSlots, BackToBackCallsLetAWaitingPcIn) {
+  const Bytes call = frame_message(*encode_rpc(kUpload, {}) + Bytes(256u << 10, 'b'));
+  const size_t half = call.size() / 2;
+  const Bytes tail_and_head = call.substr(half) + call.substr(0, half);
+  std::vector<std::unique_ptr<RawPeer>> busy;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+    busy.push_back(std::make_unique<RawPeer>());
+    ASSERT_TRUE(busy.back()->connect(server.port(), from));
+    busy.back()->write(call.substr(0, half));
+  }
+  auto keep_sending = [&] {  // a call's worth each time round, to each of them
+    for (auto& p : busy)
+      if (!p->closed_by_server() && p->socket.bytesToWrite() < qint64(4 * call.size())) p->write(tail_and_head);
+  };
+  keep_sending();
+  pump_until([&] { return keep_sending(), false; }, 300);
+  EXPECT_EQ(upload_while(keep_sending), Bytes("DGF"));
+  std::lock_guard<std::mutex> l(mu);
+  EXPECT_EQ(calls_from["127.0.0.1"], 1);
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
+    EXPECT_GT(calls_from[from], 1) << from;  // they are served as well
 }
 
 }  // namespace

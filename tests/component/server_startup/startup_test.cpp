@@ -247,18 +247,20 @@ TEST_F(Startup, RecordFilesThatDoNotOpenAreNamedOnceAndStartUpGoesOn) {
 }
 
 // A process killed mid-write leaves the temp file of its atomic write
-// behind ("." + name + "." + six characters): start-up removes those of
-// the files this program writes, and nothing else.
+// behind ("." + name + ":" + six characters): start-up removes those of
+// the files this program writes, and nothing else (an upload may well be
+// named like the dotted temp files of other programs).
 TEST_F(Startup, TempFilesLeftByAKilledWriteAreRemoved) {
   namespace fs = std::filesystem;
   const fs::path uploads = path() / "上传歌曲";
   fs::create_directories(uploads);
-  const fs::path stale[] = {path() / ".config.ini.AbC123", path() / ".CONFIG.INI.x9y8z7",
-                            path() / "edb" / ".data.dat.Qw12Er", path() / "edb" / ".edb.dat.000000",
-                            uploads / ".新歌.mp3.aB3dE5", uploads / ".x.mp3.Zz9Zz9"};
-  const fs::path kept[] = {path() / ".client.ini.AbC123",  // the clients' settings
-                           path() / "edb" / ".sp.edb.AbC123", uploads / ".新歌.mp3.aB3dE",
-                           uploads / ".新歌.mp3.aB3dE5x", uploads / "新歌.mp3.aB3dE5", uploads / ".hidden"};
+  const fs::path stale[] = {path() / ".config.ini:AbC123", path() / ".CONFIG.INI:x9y8z7",
+                            path() / "edb" / ".data.dat:Qw12Er", path() / "edb" / ".edb.dat:000000",
+                            uploads / ".新歌.mp3:aB3dE5", uploads / ".x.mp3:Zz9Zz9"};
+  const fs::path kept[] = {path() / ".client.ini:AbC123",  // the clients' settings
+                           path() / "edb" / ".sp.edb:AbC123", uploads / ".新歌.mp3:aB3dE",
+                           uploads / ".新歌.mp3:aB3dE5x", uploads / "新歌.mp3:aB3dE5", uploads / ".hidden",
+                           uploads / ".x.mp3.Zz9Zz9"};
   for (const fs::path& p : stale) std::ofstream(p) << "half";
   for (const fs::path& p : kept) std::ofstream(p) << "mine";
   start();

@@ -173,6 +173,27 @@ TEST_F(TitleAndUploads, SameNameFromTwoMachinesIsWrittenOnce) {
   EXPECT_EQ(read_file(upload_folder() / "同名.mp3"), "ID3 from A");
 }
 
+// The next start removes the temp files that killed writes left in the
+// upload folder: no name an upload may take looks like one, so every song
+// answered "DGF" is still there afterwards (and a write leaves nothing).
+TEST_F(TitleAndUploads, EveryAcceptedNameSurvivesARestart) {
+  start();
+  const char* names[] = {".hidden.mp3.ABCDEF", ".x.mp3.Zz9Zz9",   ".新歌.mp3.aB3dE5", ".a.000000",
+                         "..b.abcdef",         ".hidden",         "新歌.mp3.aB3dE5",  "歌.mp3",
+                         ".c.mp3 ABCDEF",      ".d.mp3~ABCDEF"};
+  auto c = client();
+  auto up = client(nullptr, upload_port());
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(ask(*c, (std::string("是否存在") + name).c_str()), "歌不存在");
+    ASSERT_EQ(upload_over(*up, name), "DGF");
+  }
+  EXPECT_EQ(uploaded_files(), std::size(names));
+  start();
+  for (const char* name : names) EXPECT_EQ(read_file(upload_folder() / name), name) << name;
+  EXPECT_EQ(uploaded_files(), std::size(names));
+}
+
 TEST_F(TitleAndUploads, FailedWriteIsNotAnsweredDgf) {
   start();
   auto c = client();

@@ -77,7 +77,7 @@ TEST_F(FilesTest, WriteAllThroughALinkReplacesTheLinkedFileInItsFolder) {
   for (auto& e : fs::directory_iterator(dir.path() / "var" / "hall")) (void)e, ++entries;
   EXPECT_EQ(entries, 1);
   // The temp file a killed write leaves is looked for where the write went.
-  write_file(dir.path() / "var" / "hall" / ".config.ini.AbC123", "half");
+  write_file(dir.path() / "var" / "hall" / ".config.ini:AbC123", "half");
   EXPECT_EQ(remove_write_leftovers(at("\\opt\\hall"), "config.ini"_gbk), 1);
   EXPECT_TRUE(fs::exists(dir.path() / "var" / "hall" / "config.ini"));
   // A link whose file is not there yet: the file is made where it points.

@@ -33,9 +33,12 @@ TEST(Framer, AMessageSplitAcrossReadsComesOutWholeOnce) {
     Framer f(kServerReceiveCap);
     ASSERT_TRUE(f.feed(wire.substr(0, cut)));
     EXPECT_TRUE(take_all(f).empty()) << "cut " << cut;
+    // Until the length is in, only its own bytes are known to be missing.
+    EXPECT_EQ(f.still_to_come(), cut < 4 ? 4 - cut : wire.size() - cut) << "cut " << cut;
     ASSERT_TRUE(f.feed(wire.substr(cut)));
     EXPECT_EQ(take_all(f), std::vector<Bytes>{"hello, hall"}) << "cut " << cut;
     EXPECT_EQ(f.buffered(), 0u);
+    EXPECT_EQ(f.still_to_come(), 0u);
   }
 }
 
