@@ -251,9 +251,12 @@ TEST_F(RequestQueue, SkipWithNothingPlayingDropsTheWaitingHead) {
 // announced before it starts. Pressed again meanwhile, it skips nothing
 // more; pressed during the hold, it skips the song at once.
 struct SkipCase {
+  const char* name;
   std::vector<int64_t> presses;  // ms after the request's announcement began
   const char* skipped_at;
 };
+
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
 
 class SkipDuringAnnouncement : public SongTest, public ::testing::WithParamInterface<SkipCase> {};
 
@@ -298,9 +301,10 @@ TEST_P(SkipDuringAnnouncement, SkipsTheRequestBeingAnnounced) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, SkipDuringAnnouncement,
-    ::testing::Values(SkipCase{{1000}, "t=4400 song close\n"},
-                      SkipCase{{1000, 2000, 3000}, "t=4400 song close\n"},
-                      SkipCase{{3900}, "t=3900 song close\n"}));
+    ::testing::Values(SkipCase{"OnePress", {1000}, "t=4400 song close\n"},
+                      SkipCase{"ThreePresses", {1000, 2000, 3000}, "t=4400 song close\n"},
+                      SkipCase{"PressDuringTheHold", {3900}, "t=3900 song close\n"}),
+    [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
 
 // A skip pressed for a request whose song then ends within the start's
 // hold has nothing left to act on: the next customer's request plays.
