@@ -4,7 +4,7 @@
 // as soon as the kernel has taken all of it: a peer that reads slowly costs
 // what it has not read yet, not everything it was ever sent.
 #include <cstddef>
-#include <deque>
+#include <list>
 #include <string>
 
 namespace hall {
@@ -23,7 +23,8 @@ class OutQueue {
   void clear();
 
  private:
-  std::deque<std::string> chunks_;
+  // A list: an empty queue, as on nearly every connection, allocates nothing.
+  std::list<std::string> chunks_;
   size_t front_done_ = 0;  // of the first chunk, already sent
   size_t held_ = 0;
 };

@@ -197,6 +197,10 @@ struct TcpServer::Impl {
   bool accept_paused = false;    // no descriptor was left: the listener is not watched
   bool told_accept_pause = false;
   std::map<Text, Connection> connections;
+  // A handler's connection is not erased while it runs (see settle), only
+  // by close_all, which counts here: a lookup per request is saved.
+  uint64_t clears = 0;
+  Connection* running = nullptr;  // the connection whose arrival is handled
   std::map<std::string, size_t> per_address;  // open sockets per client address
   size_t open_count = 0;
   size_t total_queued = 0;
@@ -223,6 +227,8 @@ struct TcpServer::Impl {
     accept_paused = false;
     for (auto& [peer, c] : connections) end_socket(c);
     connections.clear();
+    ++clears;
+    running = nullptr;
     per_address.clear();
     TurnRound::shared().leave(this);
     paused.clear();
@@ -512,7 +518,10 @@ struct TcpServer::Impl {
   // arrivals runs and what they sent has gone out.
   void settle(const Text& peer) {
     auto it = connections.find(peer);
-    if (it == connections.end() || !it->second.closing) return;
+    if (it != connections.end()) settle(it);
+  }
+  void settle(std::map<Text, Connection>::iterator it) {
+    if (!it->second.closing) return;
     Connection& c = it->second;
     if (c.handlers_running > 0 || (c.fd >= 0 && !c.out.empty())) return;
     end_socket(c);
@@ -547,6 +556,8 @@ struct TcpServer::Impl {
         // A handler opened by a modal dialog inside this one has its own arrival.
         Bytes outer_data = std::exchange(s.current_data_, e.message);
         Text outer_peer = std::exchange(s.current_peer_, peer);
+        Connection* outer_running = std::exchange(running, &it->second);
+        const uint64_t clears_before = clears;
         try {
           if (handler) handler(e.message, peer);
         } catch (...) {
@@ -555,10 +566,12 @@ struct TcpServer::Impl {
         if (!*still) return;
         s.current_data_ = std::move(outer_data);
         s.current_peer_ = std::move(outer_peer);
-        auto after = connections.find(peer);
+        const bool kept = clears == clears_before;
+        running = kept ? outer_running : nullptr;
+        auto after = kept ? it : connections.find(peer);
         if (after != connections.end()) {
           --after->second.handlers_running;
-          settle(peer);
+          settle(after);
         }
         break;
       }
@@ -626,6 +639,7 @@ bool TcpServer::send(const Text& peer, const Bytes& message) {
 }
 
 bool TcpServer::connected(const Text& peer) const {
+  if (impl_->running != nullptr && peer == current_peer_) return Impl::can_send(*impl_->running);
   auto it = impl_->connections.find(peer);
   return it != impl_->connections.end() && Impl::can_send(it->second);
 }
