@@ -11,23 +11,17 @@
 #include "clients/callbell/call_bell.h"
 #include "platform/ini/ini.h"
 #include "platform/net/tcp_client.h"
-#include "platform/net/tcp_server.h"
 #include "platform/ui/testing/ui_driver.h"
 #include "shared/hall_message.h"
 #include "tests/support/client/client_fixture.h"
 #include "tests/support/headless_process.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/service_port.h"
 
 namespace hall::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-int free_port() {
-  TcpServer probe;
-  probe.listen(0);
-  return probe.port();
-}
 
 class CallBellRoad : public ClientTest {
  protected:
@@ -35,7 +29,8 @@ class CallBellRoad : public ClientTest {
     ClientTest::SetUp();
     make_program_folder(dir_.path(), /*with_programs=*/true);
     ASSERT_TRUE(fs::exists(dir_.path() / "hallserver")) << "hallserver is not built";
-    port = free_port();
+    port = port_outside_ephemeral_range();
+    ASSERT_NE(port, 0);
     Text config = folder_ + "\\config.ini"_gbk;
     ini_write(config, "config"_gbk, "port"_gbk, Text::from_gbk(std::to_string(port)));
     // A 30-second interval: the second call is inside it however long the

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QTcpServer>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "tests/support/headless_process.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/raw_client.h"
+#include "tests/support/service_port.h"
 #include "tests/support/temp_dir.h"
 
 namespace hall::testing {
@@ -52,10 +52,8 @@ class HallPorts : public ::testing::Test {
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     make_program_folder(dir.path(), /*with_programs=*/true);
     ASSERT_TRUE(fs::exists(dir.path() / "hallserver")) << "hallserver is not built";
-    QTcpServer free_port;
-    ASSERT_TRUE(free_port.listen(QHostAddress::LocalHost, 0));
-    service_port = free_port.serverPort();
-    free_port.close();
+    service_port = port_outside_ephemeral_range();
+    ASSERT_NE(service_port, 0) << "no free port below or above the ephemeral range";
     ini_write(Text::from_utf8((dir.path() / "config.ini").string()), "config"_gbk, "port"_gbk,
               Text::from_gbk(std::to_string(service_port)));
     ASSERT_TRUE(start_headless(server, dir.path() / "hallserver", dir.path()));
@@ -69,8 +67,8 @@ class HallPorts : public ::testing::Test {
         }
         if (c.in.size() >= 4) return;
       }
-      ASSERT_EQ(server.state(), QProcess::Running) << "hallserver ended";
-      ::usleep(50000);
+      // Waiting on the process also sees it end (a held port ends it at once).
+      ASSERT_FALSE(server.waitForFinished(50)) << "hallserver ended";
     }
     FAIL() << "hallserver does not answer on its service port";
   }

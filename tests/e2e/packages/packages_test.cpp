@@ -30,6 +30,7 @@
 
 #include "platform/ini/ini.h"
 #include "tests/support/headless_process.h"
+#include "tests/support/service_port.h"
 #include "tests/support/temp_dir.h"
 
 namespace hall::testing {
@@ -84,16 +85,6 @@ sockaddr_in loopback(int port) {
   a.sin_port = htons(static_cast<uint16_t>(port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   return a;
-}
-
-int free_port() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = loopback(0);
-  socklen_t len = sizeof a;
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
 }
 
 // Remote ports of the established TCP connections process `pid` holds.
@@ -623,7 +614,8 @@ TEST_F(Packages, CafeFilesAreMadeOnceAndNeverShipped) {
 TEST_F(Packages, ServerAndClientRunFromTheUnpackedFolders) {
   install("hall-server");
   install("hall-client");
-  const int port = free_port();
+  const int port = port_outside_ephemeral_range();
+  ASSERT_NE(port, 0);
   set_ini(root() / kServerFolder / "config.ini", "port", std::to_string(port));
   set_ini(root() / kClientFolder / "client.ini", "serverip", "127.0.0.1");
   set_ini(root() / kClientFolder / "client.ini", "serverport", std::to_string(port));

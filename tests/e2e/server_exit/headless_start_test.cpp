@@ -12,6 +12,7 @@
 #include "platform/text/text.h"
 #include "tests/support/headless_process.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/service_port.h"
 #include "tests/support/temp_dir.h"
 
 namespace hall::testing {
@@ -47,11 +48,10 @@ TEST(ServerHeadless, ABusyUploadPortEndsTheProgramWithItsTextOnStderr) {
   TempDir dir;
   make_program_folder(dir.path(), /*with_programs=*/true);
   ASSERT_TRUE(fs::exists(dir.path() / "hallserver")) << "hallserver is not built";
-  QTcpServer free_port;
-  ASSERT_TRUE(free_port.listen(QHostAddress::LocalHost, 0));
+  const int service_port = port_outside_ephemeral_range();
+  ASSERT_NE(service_port, 0);
   const Text config = Text::from_utf8((dir.path() / "config.ini").string());
-  ini_write(config, "config"_gbk, "port"_gbk, Text::from_gbk(std::to_string(free_port.serverPort())));
-  free_port.close();
+  ini_write(config, "config"_gbk, "port"_gbk, Text::from_gbk(std::to_string(service_port)));
   // The upload port is fixed; whoever holds it, this copy cannot take it.
   QTcpServer holder;
   if (!holder.listen(QHostAddress::Any, 9988)) {
