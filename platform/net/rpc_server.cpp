@@ -4,20 +4,27 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTcpServer>
+#include <QSocketNotifier>
+#include <QTcpSocket>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/net/connection_limits.h"
 #include "platform/net/framed_socket.h"
+#include "platform/net/raw_socket.h"
 #include "platform/net/rpc_frame.h"
 #include "platform/net/service_thread.h"
 
@@ -49,8 +56,8 @@ constexpr qint64 kCallWindowMs = 9000;
 // LAN uploads sharing 100 Mbit/s move a 16 MiB call each in about 5 s.
 constexpr qint64 kTurnWhileOthersWaitMs = 6000;
 constexpr int kSlotCheckMs = 250;
-// With no descriptor left for a new caller, Qt stops accepting for good; the
-// service takes callers again after this, or as soon as a caller leaves.
+// With no descriptor left for a new caller the listener stays readable; it is
+// not watched again until this has passed, or until a caller leaves.
 constexpr int kAcceptPauseMs = 100;
 
 // A slot's progress, for the rules above; times on the service's clock.
@@ -77,7 +84,11 @@ struct RpcServer::Impl {
   std::atomic<size_t> max_per_address{kMaxConnectionsPerAddress};
   std::atomic<int> port{0};
   std::unique_ptr<ServiceThread> thread;
-  QTcpServer* listener = nullptr;
+  // Our own accept loop, not QTcpServer's: once its queue has run empty,
+  // QTcpServer takes every later accept failure for "try again" and polls a
+  // full descriptor table without end.
+  int listen_fd = -1;
+  QSocketNotifier* listener = nullptr;
   QElapsedTimer clock;
   std::set<FramedSocket*> connections;
   std::map<FramedSocket*, Slot> in_flight;  // reading a call
@@ -90,33 +101,44 @@ struct RpcServer::Impl {
   bool told_accept_pause = false;
 
   // Those waiting stay in the kernel's queue meanwhile.
-  void pause_accepting() {
+  void pause_accepting(int error) {
     if (!told_accept_pause) {
       told_accept_pause = true;
       std::fprintf(stderr, "%s: port %d: %s; new connections wait until a descriptor is free\n",
-                   QCoreApplication::applicationName().toUtf8().constData(), int(port),
-                   listener->errorString().toUtf8().constData());
+                   QCoreApplication::applicationName().toUtf8().constData(), int(port), std::strerror(error));
       std::fflush(stderr);
     }
     accept_paused = true;
+    listener->setEnabled(false);
     QTimer::singleShot(kAcceptPauseMs, listener, [this] { resume_accepting(); });
   }
 
   void resume_accepting() {
     if (!accept_paused || !listener) return;
     accept_paused = false;
-    listener->resumeAccepting();
+    listener->setEnabled(true);  // those waiting are reported again
   }
 
   Impl() { clock.start(); }
 
   void accept_pending() {
-    while (listener->hasPendingConnections()) {
-      QTcpSocket* raw = listener->nextPendingConnection();
-      const QString ip = host_text(raw->peerAddress());
+    std::string address;
+    int peer_port = 0;
+    while (listener && !accept_paused) {
+      const int fd = accept_next(listen_fd, &address, &peer_port);
+      if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause_accepting(errno);
+        return;
+      }
+      const QString ip = QString::fromStdString(address);
       if (connections.size() >= max_connections || per_address[ip] >= max_per_address) {
-        raw->abort();
-        raw->deleteLater();
+        ::close(fd);
+        continue;
+      }
+      auto* raw = new QTcpSocket;
+      if (!raw->setSocketDescriptor(fd)) {
+        delete raw;
+        ::close(fd);
         continue;
       }
       auto* fs = new FramedSocket(raw, cap);
@@ -356,6 +378,8 @@ struct RpcServer::Impl {
     last_turn.clear();
     delete listener;
     listener = nullptr;
+    if (listen_fd >= 0) ::close(listen_fd);
+    listen_fd = -1;
   }
 };
 
@@ -374,15 +398,13 @@ bool RpcServer::start(int port, Routine routine) {
   bool ok = false;
   Impl* impl = impl_.get();
   impl->thread->run_blocking([impl, port, &ok] {
-    impl->listener = new QTcpServer;
-    impl->listener->setListenBacklogSize(kListenBacklog);
-    ok = impl->listener->listen(QHostAddress::Any, quint16(port));
+    int bound = 0;
+    impl->listen_fd = listen_on(port, kListenBacklog, &bound);
+    ok = impl->listen_fd >= 0;
     if (!ok) return;
-    impl->port = impl->listener->serverPort();
-    QObject::connect(impl->listener, &QTcpServer::newConnection, [impl] { impl->accept_pending(); });
-    QObject::connect(impl->listener, &QTcpServer::acceptError, [impl](QAbstractSocket::SocketError e) {
-      if (e == QAbstractSocket::SocketResourceError) impl->pause_accepting();
-    });
+    impl->port = bound;
+    impl->listener = new QSocketNotifier(impl->listen_fd, QSocketNotifier::Read);
+    QObject::connect(impl->listener, &QSocketNotifier::activated, [impl] { impl->accept_pending(); });
   });
   if (!ok) stop();
   return ok;

@@ -5,6 +5,9 @@
 
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <memory>
@@ -33,6 +36,13 @@ size_t open_descriptors() {
   size_t n = 0;
   for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n += e.path().filename() != "";
   return n;
+}
+
+// True when this process has no descriptor left to open.
+bool table_full() {
+  const int fd = ::dup(0);
+  if (fd >= 0) ::close(fd);
+  return fd < 0 && errno == EMFILE;
 }
 
 // Runs the event loop as a program does, asleep while nothing happens.
@@ -100,12 +110,22 @@ TEST(DescriptorShortage, TheListenerWaitsInsteadOfSpinningAndOpenConnectionsAreS
   EXPECT_EQ(said.find("Too many open files"), said.rfind("Too many open files")) << "said more than once: " << said;
 }
 
-// The upload service at the same shortage: callers it has are answered, and
-// once they leave, the callers that waited are taken.
-TEST(DescriptorShortage, TheUploadServiceTakesWaitingCallersOnceDescriptorsAreFree) {
+// The upload service at the same shortage, as in a café that has been open
+// a while: it has taken callers before, so its listener has already seen
+// its queue run empty. It must not spin on its listener either; callers it
+// has are answered, and once they leave, the callers that waited are taken.
+TEST(DescriptorShortage, TheUploadServiceWaitsInsteadOfSpinningAndTakesWaitingCallersLater) {
   test_app();
   RpcServer service;
   ASSERT_TRUE(service.start(0, [](const RpcCall&) -> std::optional<Bytes> { return Bytes("DGF"); }));
+  auto call = [&](RawClient& c) { return c.write(frame_message(*encode_rpc(Text::from_gbk("upload"), "song"))); };
+  {
+    RawClient earlier;
+    ASSERT_TRUE(earlier.connect(service.port()));
+    ASSERT_TRUE(call(earlier));
+    Bytes m;
+    ASSERT_TRUE(pump_until([&] { earlier.pump(); return earlier.take(m); }, 5000)) << "the first caller got no answer";
+  }
   // The service's thread accepts at once: the table is made full first.
   std::vector<std::unique_ptr<RawClient>> callers;
   for (int i = 0; i < 20; ++i) {
@@ -122,6 +142,7 @@ TEST(DescriptorShortage, TheUploadServiceTakesWaitingCallersOnceDescriptorsAreFr
     }
     return n;
   };
+  run_loop_for(200);  // the first caller's descriptors are given back
   rlimit before{};
   ::getrlimit(RLIMIT_NOFILE, &before);
   rlimit tight = before;
@@ -130,20 +151,28 @@ TEST(DescriptorShortage, TheUploadServiceTakesWaitingCallersOnceDescriptorsAreFr
   ::testing::internal::CaptureStderr();
   for (auto& c : callers) {
     ASSERT_TRUE(c->connect_to(service.port()));
-    ASSERT_TRUE(c->write(frame_message(*encode_rpc(Text::from_gbk("upload"), "song"))));
+    ASSERT_TRUE(call(*c));
   }
-  pump_until([&] { return count() > 0; }, 2000);
-  run_loop_for(300);
+  // The service's thread fills the table at its own pace; freeing callers
+  // before it is full would let every one of them in without a shortage.
+  const bool full = pump_until([&] { return count() >= 0 && table_full(); }, 10000);
+  pump_until([&] { return count() > 0; }, 5000);
+  const double cpu_at = cpu_seconds();
+  run_loop_for(1000);
+  const double busy = cpu_seconds() - cpu_at;
   const int first = count();
   for (size_t i = 0; i < callers.size(); ++i)
     if (answered[i]) callers[i]->close();  // their descriptors come free
   const bool more = pump_until([&] { return count() > first; }, 3000);
   const std::string said = ::testing::internal::GetCapturedStderr();
   ::setrlimit(RLIMIT_NOFILE, &before);
+  ASSERT_TRUE(full) << "the table never filled";
+  EXPECT_LT(busy, 0.2) << "CPU seconds in one idle second with the table full";
   EXPECT_GT(first, 0);
   EXPECT_LT(first, 20) << "the table was not full";
   EXPECT_TRUE(more) << "callers that waited were never taken";
-  EXPECT_NE(said.find("port"), std::string::npos) << said;
+  EXPECT_NE(said.find("Too many open files"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Too many open files"), said.rfind("Too many open files")) << "said more than once: " << said;
 }
 
 }  // namespace
