@@ -174,6 +174,13 @@ void slow_readers_scenario(Hall& hall) {
 
 void descriptor_limit_scenario(Hall& hall) {
   const char* S = "fdlimit";
+  // The upload port has taken a caller before, as in any café by then: its
+  // listener has seen its queue run empty.
+  {
+    Conn earlier;
+    earlier.open(2, kUploadPort, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
   rlimit tight{256, 256};
   if (::prlimit(hall.pid(), RLIMIT_NOFILE, &tight, nullptr) != 0) {
     figure(S, "setup", "failed: prlimit on hallserver");
@@ -182,6 +189,10 @@ void descriptor_limit_scenario(Hall& hall) {
   std::vector<Conn> conns(300);
   int opened = 0;
   for (size_t i = 0; i < conns.size(); ++i) opened += conns[i].open(int(2 + i / 10), kTitlePort, 1);
+  // Uploads arriving with the table full wait in the kernel's queue too.
+  std::vector<Conn> uploads(20);
+  int uploads_opened = 0;
+  for (size_t i = 0; i < uploads.size(); ++i) uploads_opened += uploads[i].open(int(40 + i), kUploadPort, 1);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const long ticks = cpu_ticks(hall.pid());
   std::this_thread::sleep_for(std::chrono::seconds(5));
@@ -198,6 +209,8 @@ void descriptor_limit_scenario(Hall& hall) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "%d of 300 connected (the kernel queues them)", opened);
   figure(S, "open-file limit 256, 300 title connections", buf);
+  std::snprintf(buf, sizeof buf, "%d of 20 connected", uploads_opened);
+  figure(S, "then 20 upload connections", buf);
   std::snprintf(buf, sizeof buf, "%.0f %% of a core", busy * 100);
   figure(S, "hallserver CPU over 5 idle seconds", buf);
   figure(S, "title requests on 50 open connections answered", std::to_string(answered) + " of " + std::to_string(asked));
