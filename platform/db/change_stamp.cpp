@@ -40,4 +40,6 @@ void db_derive_keys_ahead(const std::vector<std::string>& paths, const Text& pas
   for (const std::string& path : paths) db_detail::derive_key_ahead(path, password.gbk());
 }
 
+void db_settle_keys_ahead() { db_detail::settle_keys_ahead(10000); }
+
 }  // namespace hall

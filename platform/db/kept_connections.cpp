@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -180,6 +181,11 @@ void derive_key_ahead(const std::string& path, const std::string& password) {
     if (--deriving[path] == 0) deriving.erase(path);
     derived.notify_all();
   }).detach();
+}
+
+void settle_keys_ahead(int max_ms) {
+  std::unique_lock<std::mutex> lock(kept_mutex);
+  derived.wait_for(lock, std::chrono::milliseconds(max_ms), [] { return deriving.empty(); });
 }
 
 void drop_connection(sqlite3* db) {

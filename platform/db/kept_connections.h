@@ -28,6 +28,8 @@ void give_back_connection(sqlite3* db, const std::string& path, std::string_view
 // made meanwhile waits for this one). Returns at once. A file that does not
 // open with the password is not kept.
 void derive_key_ahead(const std::string& path, const std::string& password);
+// Returns once no derivation ahead is running, or after `max_ms`.
+void settle_keys_ahead(int max_ms);
 
 // Closes a connection from take_connection that is not to be kept.
 void drop_connection(sqlite3* db);

@@ -122,6 +122,10 @@ uint64_t db_keyed_opens();
 // milliseconds) is then done when the program first opens the file, which
 // waits for a derivation still running instead of making its own.
 void db_derive_keys_ahead(const std::vector<std::string>& paths, const Text& password);
+// Waits until every derivation started ahead has ended, 10 s at most. A
+// program calls it before it ends: the crypto library is torn down as the
+// process exits, under any thread still deriving.
+void db_settle_keys_ahead();
 
 // Bytes that differ whenever the record file at `path` has been replaced
 // or a change to it has been committed, by any connection or process: the

@@ -14,6 +14,7 @@ std::unique_ptr<HallServer> init_globals() { return std::make_unique<HallServer>
 void free_globals_at_exit(HallServer& s) {
   s.upload_service.stop();
   s.g = ServerGlobals{};
+  settle_record_keys_ahead();
 }
 
 int program_entry(int argc, char** argv) {

@@ -29,6 +29,8 @@ void derive_record_keys_ahead() {
   db_derive_keys_ahead(paths, database_password());
 }
 
+void settle_record_keys_ahead() { db_settle_keys_ahead(); }
+
 RecordFile open_record_file(const Text& file_name) {
   return db_open(record_file_path(file_name), database_password());
 }

@@ -15,6 +15,9 @@ const std::vector<Text>& record_file_names();
 // their own, so that start-up's loading steps find them open (each
 // derivation is tens of milliseconds of CPU).
 void derive_record_keys_ahead();
+// Waits for those derivations still running: the program calls it before
+// it ends, which it may do while they run (a held port at start-up).
+void settle_record_keys_ahead();
 
 // "out.edb" -> program folder + "\edb\out.edb", opened with the password.
 RecordFile open_record_file(const Text& file_name);

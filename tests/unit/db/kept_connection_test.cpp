@@ -3,6 +3,10 @@
 // open sees the file as a fresh open would.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/db/record_file.h"
@@ -16,6 +20,14 @@ using testing::TempDir;
 using testing::write_file;
 
 const Text kPass = Text::from_gbk("hallvs");
+
+// A real program's end takes a while after the libraries' exit handlers
+// have run (each library's own clean-up: Qt, the audio and display
+// libraries): a child that ends stays that long in the same place.
+bool g_slow_end = false;
+__attribute__((destructor)) void end_slowly() {
+  if (g_slow_end) ::usleep(300 * 1000);
+}
 
 class KeptConnectionTest : public ::testing::Test {
  protected:
@@ -163,6 +175,34 @@ TEST_F(KeptConnectionTest, KeysDerivedAheadServeTheFirstOpens) {
   db_derive_keys_ahead({c}, "wrong"_gbk);
   EXPECT_FALSE(db_open(c, "wrong"_gbk).is_open());
   EXPECT_EQ(names_in(c), std::vector<std::string>{"丙"});
+}
+
+// A program may end (a held port, say) while keys are still being derived
+// ahead: the end must wait for them, or the crypto library is torn down
+// under the threads deriving and the program dies of it instead of ending
+// with its own code.
+TEST_F(KeptConnectionTest, AProgramEndingWhileKeysAreDerivedAheadEndsWithItsOwnCode) {
+  std::vector<std::string> paths;
+  const std::string made = make("made.edb", {"甲"});
+  for (int i = 0; i < 16; ++i) {
+    paths.push_back(dir_.file("copy" + std::to_string(i) + ".edb"));
+    write_file(paths.back(), read_file(made));
+  }
+  int crashed = 0;
+  for (int run = 0; run < 5; ++run) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_slow_end = true;
+      db_derive_keys_ahead(paths, kPass);
+      db_settle_keys_ahead();
+      std::exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    crashed += !(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+  }
+  EXPECT_EQ(crashed, 0) << "of 5 ends while deriving";
 }
 
 }  // namespace
