@@ -38,6 +38,15 @@ size_t open_descriptors() {
   return n;
 }
 
+// Lets this process open `room` more descriptors and no more; `before` gets
+// the limit to put back.
+bool leave_room_for(size_t room, rlimit& before) {
+  if (::getrlimit(RLIMIT_NOFILE, &before) != 0) return false;
+  rlimit tight = before;
+  tight.rlim_cur = open_descriptors() + room;
+  return ::setrlimit(RLIMIT_NOFILE, &tight) == 0;
+}
+
 // True when this process has no descriptor left to open.
 bool table_full() {
   const int fd = ::dup(0);
@@ -78,10 +87,7 @@ TEST(DescriptorShortage, TheListenerWaitsInsteadOfSpinningAndOpenConnectionsAreS
   std::vector<bool> got(clients.size());
   // Room for a few of them only.
   rlimit before{};
-  ::getrlimit(RLIMIT_NOFILE, &before);
-  rlimit tight = before;
-  tight.rlim_cur = open_descriptors() + 5;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  ASSERT_TRUE(leave_room_for(5, before));
   ::testing::internal::CaptureStderr();
 
   run_loop_for(300);  // the few are taken, the table is full
@@ -144,10 +150,7 @@ TEST(DescriptorShortage, TheUploadServiceWaitsInsteadOfSpinningAndTakesWaitingCa
   };
   run_loop_for(200);  // the first caller's descriptors are given back
   rlimit before{};
-  ::getrlimit(RLIMIT_NOFILE, &before);
-  rlimit tight = before;
-  tight.rlim_cur = open_descriptors() + 6;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  ASSERT_TRUE(leave_room_for(6, before));
   ::testing::internal::CaptureStderr();
   for (auto& c : callers) {
     ASSERT_TRUE(c->connect_to(service.port()));
