@@ -106,12 +106,12 @@ class RecordFile {
 // mode 0600. Returns true on success; a failed creation leaves no file.
 bool db_create(const std::string& path, const std::vector<Text>& fields, const Text& password);
 
-// Writes `copy`: the record file at `path` (opened with `old_password`)
-// encrypted with `new_password`, holding the same records. The original is
-// not changed. Refuses an empty new password. Returns true when the copy
-// opens with the new password; a failure leaves no copy.
-bool db_rekey_copy(const std::string& path, const Text& old_password, const std::string& copy,
-                   const Text& new_password);
+// Re-encrypts the record file at `path` (opened with `old_password`) with
+// `new_password`, in place. Refuses an empty new password. Returns true
+// when the file then opens with the new password and holds as many records
+// as before; on false the file is to be thrown away. Work on a copy only:
+// the file is rewritten page by page.
+bool db_rekey(const std::string& path, const Text& old_password, const Text& new_password);
 
 // How many keyed opens (each a key derivation of tens of milliseconds) this
 // process has made; opens served by a kept connection are not counted.

@@ -73,6 +73,10 @@ Text ini_read(const Text& file, const Text& section, const Text& key) {
   bool ok = false;
   Bytes content = file_read_all(file, &ok);
   if (!ok) return Text{};
+  return ini_read_in(content, section, key);
+}
+
+Text ini_read_in(const Bytes& content, const Text& section, const Text& key) {
   bool in_section = false;
   for (const Line& line : split_lines(content)) {
     if (auto name = section_name(line.body)) {
@@ -133,6 +137,10 @@ bool ini_write_all(const Text& file, const Text& section, const std::vector<std:
   // Rewritten from what could not be read, the file would keep one key.
   Bytes content;
   if (file_read(file, &content) == FileRead::failed) return false;
+  return file_write_all(file, ini_write_in(content, section, entries));
+}
+
+Bytes ini_write_in(const Bytes& content, const Text& section, const std::vector<std::pair<Text, Text>>& entries) {
   std::vector<Line> lines = split_lines(content);
   bool crlf = !lines.empty() && lines.front().cr;
   for (const auto& [key, value] : entries) set_key(lines, crlf, section, key, value);
@@ -142,7 +150,7 @@ bool ini_write_all(const Text& file, const Text& section, const std::vector<std:
     out += lines[i].body;
     out += (lines[i].cr || crlf) ? "\r\n" : "\n";
   }
-  return file_write_all(file, out);
+  return out;
 }
 
 }  // namespace hall

@@ -20,4 +20,9 @@ bool ini_write(const Text& file, const Text& section, const Text& key, const Tex
 // none when the file cannot be written.
 bool ini_write_all(const Text& file, const Text& section, const std::vector<std::pair<Text, Text>>& entries);
 
+// The same on a settings file's content, for a caller that reads and
+// replaces the file itself (through descriptors of its own).
+Text ini_read_in(const Bytes& content, const Text& section, const Text& key);
+Bytes ini_write_in(const Bytes& content, const Text& section, const std::vector<std::pair<Text, Text>>& entries);
+
 }  // namespace hall

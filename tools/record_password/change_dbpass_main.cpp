@@ -51,6 +51,12 @@ int main(int argc, char** argv) {
   }
   hall::PasswordChange change = hall::change_record_password(argv[1], hall::Text::from_gbk(password));
   for (const auto& p : change.problems) std::cerr << "change_dbpass: " << p << "\n";
+  if (change.interfered) {
+    // Not a mishap to retry: another login acted in edb/ during the run.
+    std::cerr << "change_dbpass: 运行时有人在 edb/ 里换掉了本程序要用的文件 (见上), 已停下; "
+                 "这不是偶然的错误, 请告诉管理员, 不要再试\n";
+    return 1;
+  }
   if (!change.ok()) {
     std::cerr << "change_dbpass: 什么也没有改变\n";
     return 1;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "platform/db/record_file.h"
 #include "tests/support/program_folder.h"
@@ -177,6 +178,84 @@ TEST_F(RecordPassword, RefusesARecordFileThatIsALink) {
   EXPECT_TRUE(db_open(moved.string(), shipped_db_password()).is_open());
   EXPECT_EQ(fs::status(moved).permissions() & fs::perms::all, fs::perms(0640));
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(edb("sg.edb"))));
+}
+
+// Another login of the group acts in edb/ while the change runs: whatever
+// it swaps, the change stops, says what it saw and changes nothing; no file
+// of the person running it is written, chowned or chmodded; nothing the
+// change made is left behind (what the other login made stays: not ours).
+TEST_F(RecordPassword, AnotherLoginActingInEdbDuringTheChangeGainsNothing) {
+  struct Case {
+    const char* name;
+    const char* when;  // the step at which the other login acts
+    const char* seen;  // what the change says it saw
+    // Acts as the other login and returns the names it left in edb/.
+    std::function<std::set<std::string>(RecordPassword&, const fs::path& victim)> act;
+    std::function<void(RecordPassword&)> undo;  // puts back what it moved
+  };
+  const Case cases[] = {
+      {"the work folder renamed away, a 0777 one with links in its place", "copy written",
+       "(本次运行的临时文件夹) 被别人改了名",
+       [](RecordPassword& t, const fs::path& victim) {
+         std::set<std::string> made;
+         for (const auto& e : fs::directory_iterator(t.dir_->path() / "edb")) {
+           const std::string name = e.path().filename().string();
+           if (!name.starts_with(".change_dbpass-")) continue;
+           fs::rename(e.path(), e.path().parent_path() / (".away-" + name));
+           fs::create_directory(e.path());
+           fs::permissions(e.path(), fs::perms(0777));
+           for (const auto& schema : record_schemas()) {
+             for (const char* suffix : {".newkey", ".oldkey"})
+               fs::create_symlink(victim, e.path() / (std::string(schema.file) + suffix));
+           }
+           made.insert(name);
+         }
+         return made;
+       },
+       nullptr},
+      {"a record file swapped for a link after it was copied", "copies ready",
+       "sg.edb 在复制之后被别人换掉了",
+       [](RecordPassword& t, const fs::path& victim) {
+         fs::rename(t.edb("sg.edb"), t.edb("sg.edb.mine"));
+         fs::create_symlink(victim, t.edb("sg.edb"));
+         return std::set<std::string>{"sg.edb.mine"};
+       },
+       [](RecordPassword& t) {
+         fs::remove(t.edb("sg.edb"));
+         fs::rename(t.edb("sg.edb.mine"), t.edb("sg.edb"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    for (const auto& schema : record_schemas()) fs::permissions(edb(schema.file), fs::perms(0660));
+    TempDir home;
+    const fs::path victim = home.path() / ".bashrc";
+    write_file(victim, "echo mine\n");
+    fs::permissions(victim, fs::perms(0600));
+    std::set<std::string> left_by_member;
+    bool acted = false;
+    PasswordChange change = change_record_password(dir_->path(), "Cafe-2026!"_gbk, [&](std::string_view step) {
+      if (step != c.when || acted) return;
+      acted = true;
+      left_by_member = c.act(*this, victim);
+    });
+    ASSERT_TRUE(acted);
+    EXPECT_TRUE(change.interfered);
+    EXPECT_TRUE(std::any_of(change.problems.begin(), change.problems.end(),
+                            [&](const std::string& p) { return p.find(c.seen) != std::string::npos; }))
+        << (change.problems.empty() ? "no problem told" : change.problems.front());
+    EXPECT_EQ(read_file(victim), "echo mine\n");
+    EXPECT_EQ(fs::symlink_status(victim).permissions() & fs::perms::all, fs::perms(0600));
+    for (const auto& e : fs::directory_iterator(dir_->path() / "edb")) {
+      const std::string name = e.path().filename().string();
+      const bool record = name.ends_with(".edb") || name.ends_with(".dat");
+      EXPECT_TRUE(record || left_by_member.count(name)) << "left behind: " << name;
+    }
+    if (c.undo) c.undo(*this);
+    EXPECT_EQ(dbpass(), shipped_db_password());
+    EXPECT_EQ(records_opening_with(shipped_db_password()), 2);
+  }
 }
 
 // A staff login (not root) changes the password: each record file keeps
