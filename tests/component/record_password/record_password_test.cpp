@@ -18,6 +18,7 @@
 #include <set>
 
 #include "platform/db/record_file.h"
+#include "platform/db/sqlcipher.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/program_folder/record_schemas.h"
@@ -103,6 +104,8 @@ TEST_F(RecordPassword, RefusesAndChangesNothingWhenAnythingIsInTheWay) {
       {"a record file missing", "new-pass"_gbk, [](RecordPassword& t) { fs::remove(t.edb("ouot.edb")); }},
       {"a record file not opening", "new-pass"_gbk,
        [](RecordPassword& t) { write_file(t.edb("sp.edb"), std::string(4096, 'x')); }},
+      {"a record file with a second name elsewhere", "new-pass"_gbk,
+       [](RecordPassword& t) { fs::create_hard_link(t.edb("sp.edb"), t.dir_->path() / "sp-elsewhere.edb"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +183,34 @@ TEST_F(RecordPassword, RefusesARecordFileThatIsALink) {
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(edb("sg.edb"))));
 }
 
+// hallserver died in the middle of a write to xs.edb: its journal is left
+// beside it. The change starts from the file as it was before that write,
+// and the new file does not find the old journal (rolled back into it, the
+// old key's pages would spoil it).
+TEST_F(RecordPassword, AWriteACrashLeftHalfDoneIsRolledBackNotCarriedOver) {
+  pid_t writer = fork();
+  if (writer == 0) {
+    sqlite3* db = nullptr;
+    const std::string key = shipped_db_password().gbk();
+    if (sqlite3_open_v2(edb("xs.edb").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) _exit(2);
+    sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    // A small cache makes the write spill into the file before it commits.
+    sqlite3_exec(db, "PRAGMA cache_size=10; BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 11; ++i)
+      sqlite3_exec(db, "INSERT INTO records SELECT * FROM records", nullptr, nullptr, nullptr);
+    _exit(0);  // no commit, no rollback: a crash
+  }
+  int status = 0;
+  waitpid(writer, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_GT(fs::file_size(edb("xs.edb-journal")), 0u);
+
+  PasswordChange change = change_record_password(dir_->path(), "Cafe-2026!"_gbk);
+  ASSERT_TRUE(change.ok()) << change.problems.front();
+  EXPECT_EQ(records_opening_with("Cafe-2026!"_gbk), 2);
+  EXPECT_TRUE(only_record_files_in_edb());
+}
+
 // Another login of the group acts in edb/ while the change runs: whatever
 // it swaps, the change stops, says what it saw and changes nothing; no file
 // of the person running it is written, chowned or chmodded; nothing the
@@ -223,6 +254,18 @@ TEST_F(RecordPassword, AnotherLoginActingInEdbDuringTheChangeGainsNothing) {
        [](RecordPassword& t) {
          fs::remove(t.edb("sg.edb"));
          fs::rename(t.edb("sg.edb.mine"), t.edb("sg.edb"));
+       }},
+      {"config.ini swapped for a link before it is written", "files switched",
+       "config.ini 在改密码时被别人换掉了",
+       [](RecordPassword& t, const fs::path& victim) {
+         const fs::path config = t.dir_->path() / "config.ini";
+         fs::rename(config, t.dir_->path() / "config.ini.mine");
+         fs::create_symlink(victim, config);
+         return std::set<std::string>{};
+       },
+       [](RecordPassword& t) {
+         fs::remove(t.dir_->path() / "config.ini");
+         fs::rename(t.dir_->path() / "config.ini.mine", t.dir_->path() / "config.ini");
        }},
   };
   for (const Case& c : cases) {
