@@ -126,8 +126,14 @@ class RecordSwitch {
 };
 
 bool RecordSwitch::open_edb(const fs::path& edb) {
-  edb_path_ = edb;
-  edb_ = Fd(::open(edb.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  Place place = find_place(edb);
+  edb_path_ = place.folder_path / place.name;
+  if (!place.refused.empty()) {
+    problem(place.refused + " 是一个链接, 在别人也能写的文件夹里: 不会改它");
+    return false;
+  }
+  if (place.folder.valid())
+    edb_ = Fd(::openat(place.folder.get(), place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!edb_.valid()) problem("无法打开文件夹 " + edb.string());
   return edb_.valid();
 }
@@ -147,10 +153,10 @@ bool RecordSwitch::look_at_files() {
       problem(path(r.name) + " 还有别的名字 (硬链接), 不是记录文件本身: 不会改它");
     } else if (r.original = open_regular_at(edb_.get(), r.name); !r.original.valid()) {
       problem("无法读取 " + path(r.name));
-    } else if (!still_there(edb_.get(), r.name, r.original.get())) {
+    } else if (auto open = stat_of(r.original.get()); !open || !same_inode(*open, *st) || open->st_nlink != 1) {
       interference(path(r.name) + " 在检查时被别人换掉了");
     } else {
-      r.original_st = *stat_of(r.original.get());
+      r.original_st = *open;
     }
     // A crash in a write leaves a journal, which the copy needs and the
     // new file must not find beside it.
@@ -192,7 +198,7 @@ bool RecordSwitch::write_copies(const Text& old_password, const Text& new_passwo
     if (!copied || !db_rekey(work_->reach(r.name), old_password, new_password) ||
         !still_there(work, r.name, r.copy.get())) {
       problem(path(r.name) + " 用现在的密码打不开,或无法复制");
-      return false;
+      continue;  // the others are tried too, so that all that fail are told
     }
     step("copy written");
     if (!work_in_place()) return false;
@@ -201,7 +207,7 @@ bool RecordSwitch::write_copies(const Text& old_password, const Text& new_passwo
       return false;
     }
   }
-  return true;
+  return change_.ok();
 }
 
 // Each file is replaced by a rename; the original keeps a second name in
@@ -294,10 +300,8 @@ PasswordChange change_record_password(const fs::path& folder, const Text& new_pa
 
   // edb/ itself may be a link (the packages link it to the café's place):
   // followed once, to open the folder; from then on only its descriptor.
-  std::error_code ec;
-  const fs::path edb = fs::weakly_canonical(folder / "edb", ec);
   RecordSwitch run(change, between_steps);
-  if (!run.open_edb(edb) || !run.look_at_files() || !change.ok()) return change;
+  if (!run.open_edb(folder / "edb") || !run.look_at_files() || !change.ok()) return change;
   if (run.make_work_folder() && run.write_copies(old_password, new_password)) {
     if (run.switch_files()) {
       if (between_steps) between_steps("files switched");

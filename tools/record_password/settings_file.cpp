@@ -13,7 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMostLinks = 8;
 constexpr off_t kLargestSettings = 1 << 20;  // config.ini is a few kilobytes
 
 bool write_fully(int fd, const Bytes& data) {
@@ -40,33 +39,22 @@ std::string temp_name(const std::string& name) {
 }  // namespace
 
 SettingsFile::SettingsFile(const fs::path& file) : shown_(file) {
-  std::error_code ec;
-  fs::path at = file;
-  for (int hop = 0; hop <= kMostLinks; ++hop) {
-    folder_path_ = fs::weakly_canonical(at.parent_path(), ec);
-    name_ = at.filename().string();
-    folder_ = Fd(::open(folder_path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    auto folder = folder_.valid() ? stat_of(folder_.get()) : std::nullopt;
-    auto entry = folder ? entry_at(folder_.get(), name_) : std::nullopt;
-    if (!entry) break;
-    if (!S_ISLNK(entry->st_mode)) {
-      file_ = open_regular_at(folder_.get(), name_);
-      auto st = file_.valid() ? stat_of(file_.get()) : std::nullopt;
-      if (!st || !same_inode(*st, *entry) || st->st_size > kLargestSettings) break;
+  Place place = find_place(file);
+  folder_path_ = place.folder_path;
+  name_ = place.name;
+  folder_ = std::move(place.folder);
+  if (!place.refused.empty()) {
+    problem_ = place.refused + " 是一个链接, 在别人也能写的文件夹里: 不会改它";
+    return;
+  }
+  if (folder_.valid()) {
+    file_ = open_regular_at(folder_.get(), name_);
+    auto st = file_.valid() ? stat_of(file_.get()) : std::nullopt;
+    if (st && st->st_size <= kLargestSettings) {
       file_st_ = *st;
       content_.resize(static_cast<size_t>(st->st_size));
-      if (::pread(file_.get(), content_.data(), content_.size(), 0) != static_cast<ssize_t>(content_.size())) break;
-      return;
+      if (::pread(file_.get(), content_.data(), content_.size(), 0) == static_cast<ssize_t>(content_.size())) return;
     }
-    if (folder->st_mode & (S_IWGRP | S_IWOTH)) {
-      problem_ = (folder_path_ / name_).string() + " 是一个链接, 在别人也能写的文件夹里: 不会改它";
-      return;
-    }
-    char target[4096];
-    ssize_t n = ::readlinkat(folder_.get(), name_.c_str(), target, sizeof target - 1);
-    if (n <= 0) break;
-    fs::path to(std::string(target, static_cast<size_t>(n)));
-    at = to.is_absolute() ? to : folder_path_ / to;
   }
   file_.reset();
   problem_ = "无法读取 " + shown_.string();

@@ -57,6 +57,7 @@ WorkFolder::WorkFolder(int edb) : edb_(edb) {
   }
   if (name_.empty()) return;
   Fd fd(::openat(edb_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid() && errno != ENOENT && errno != ELOOP && errno != ENOTDIR) return;
   auto st = fd.valid() ? stat_of(fd.get()) : std::nullopt;
   auto folder = stat_of(edb_);
   // Only this user can have made a folder it owns with no access for

@@ -183,6 +183,26 @@ TEST_F(RecordPassword, RefusesARecordFileThatIsALink) {
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(edb("sg.edb"))));
 }
 
+// The packages' program folder is root's and links edb/ and config.ini
+// into the café's folder, which the group may write: those links are
+// followed. A link the group could have made (in the café's folder) is not.
+TEST_F(RecordPassword, FollowsTheProgramFoldersLinksButNoneTheGroupCouldMake) {
+  TempDir program;
+  fs::permissions(program.path(), fs::perms(0755));
+  fs::permissions(dir_->path(), fs::perms(02775));
+  for (const char* entry : {"edb", "config.ini"}) fs::create_symlink(dir_->path() / entry, program.path() / entry);
+  PasswordChange change = change_record_password(program.path(), "Cafe-2026!"_gbk);
+  ASSERT_TRUE(change.ok()) << change.problems.front();
+  EXPECT_EQ(records_opening_with("Cafe-2026!"_gbk), 2);
+
+  fs::rename(dir_->path() / "edb", dir_->path() / "edb.elsewhere");
+  fs::create_symlink(dir_->path() / "edb.elsewhere", dir_->path() / "edb");
+  change = change_record_password(program.path(), "Cafe-2027!"_gbk);
+  ASSERT_FALSE(change.ok());
+  EXPECT_NE(change.problems.front().find("在别人也能写的文件夹里"), std::string::npos) << change.problems.front();
+  EXPECT_EQ(dbpass(), "Cafe-2026!"_gbk);
+}
+
 // hallserver died in the middle of a write to xs.edb: its journal is left
 // beside it. The change starts from the file as it was before that write,
 // and the new file does not find the old journal (rolled back into it, the
