@@ -176,7 +176,7 @@ bool RecordSwitch::look_at_files() {
 }
 
 bool RecordSwitch::make_work_folder() {
-  work_ = std::make_unique<WorkFolder>(edb_.get());
+  work_ = std::make_unique<WorkFolder>(edb_.get(), [this] { step("work folder named"); });
   if (work_->swapped()) return interference("刚建好的临时文件夹 " + path(work_->name()) + " 被别人换掉了");
   if (!work_->made()) problem("无法在 " + edb_path_.string() + " 中建立临时文件夹");
   return work_->made();

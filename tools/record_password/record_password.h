@@ -27,7 +27,8 @@ constexpr size_t kShortestRecordPassword = 6;
 // file (printable ASCII, no spaces) and be no shorter than the shipped one.
 std::string record_password_fault(const Text& password);
 
-// Called between the steps of a change, with the step's name: "copy written"
+// Called between the steps of a change, with the step's name: "work folder
+// named" (made in edb/, not yet opened), "copy written"
 // (after each re-keyed copy is written, before it gets its group and mode),
 // "copies ready" (before the first file is replaced) and "files switched"
 // (before config.ini is written). Tests act there as another login of the

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,9 +43,24 @@ std::vector<std::string> entries_of(int dir) {
   return names;
 }
 
+// Looks like a folder this user made just now: its own, 0700, empty,
+// named or renamed since `since`.
+bool fresh_folder_of_mine(int edb, const std::string& name, const timespec& since) {
+  auto st = entry_at(edb, name);
+  if (!st || !S_ISDIR(st->st_mode) || st->st_uid != ::geteuid() || (st->st_mode & 0777) != 0700) return false;
+  if (st->st_ctim.tv_sec < since.tv_sec ||
+      (st->st_ctim.tv_sec == since.tv_sec && st->st_ctim.tv_nsec < since.tv_nsec))
+    return false;
+  Fd fd(::openat(edb, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return fd.valid() && still_there(edb, name, fd.get()) && entries_of(fd.get()).empty();
+}
+
 }  // namespace
 
-WorkFolder::WorkFolder(int edb) : edb_(edb) {
+WorkFolder::WorkFolder(int edb, const std::function<void()>& named) : edb_(edb) {
+  // The file system's clock, as it stamps the folder about to be made.
+  timespec since{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &since);
   for (int attempt = 0; attempt < 100 && name_.empty(); ++attempt) {
     std::string suffix = random_suffix();
     if (suffix.empty()) return;
@@ -56,6 +72,7 @@ WorkFolder::WorkFolder(int edb) : edb_(edb) {
     }
   }
   if (name_.empty()) return;
+  if (named) named();
   Fd fd(::openat(edb_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.valid() && errno != ENOENT && errno != ELOOP && errno != ENOTDIR) return;
   auto st = fd.valid() ? stat_of(fd.get()) : std::nullopt;
@@ -67,6 +84,12 @@ WorkFolder::WorkFolder(int edb) : edb_(edb) {
     fd_ = std::move(fd);
   } else {
     swapped_ = true;
+    // The folder just made was renamed before it could be opened: it is
+    // still empty, and goes with any other of this user's made meanwhile
+    // (rmdir never removes a folder with anything in it).
+    for (const std::string& name : entries_of(edb_)) {
+      if (fresh_folder_of_mine(edb_, name, since)) ::unlinkat(edb_, name.c_str(), AT_REMOVEDIR);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 // edb/, and in_place() tells whether that name still holds it.
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "tools/record_password/descriptors.h"
@@ -17,7 +18,8 @@ namespace hall {
 class WorkFolder {
  public:
   // Makes the folder in the open folder `edb`. See made() and swapped().
-  explicit WorkFolder(int edb);
+  // `named` is called between making it and opening it (tests act there).
+  explicit WorkFolder(int edb, const std::function<void()>& named = {});
   ~WorkFolder();
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;

@@ -244,22 +244,31 @@ TEST_F(RecordPassword, AnotherLoginActingInEdbDuringTheChangeGainsNothing) {
     std::function<std::set<std::string>(RecordPassword&, const fs::path& victim)> act;
     std::function<void(RecordPassword&)> undo;  // puts back what it moved
   };
+  // The work folder renamed away and a 0777 one in its place.
+  const auto swap_work_folder = [](RecordPassword& t, const fs::path& victim) {
+    std::set<std::string> made;
+    for (const auto& e : fs::directory_iterator(t.dir_->path() / "edb")) {
+      const std::string name = e.path().filename().string();
+      if (!name.starts_with(".change_dbpass-")) continue;
+      fs::rename(e.path(), e.path().parent_path() / (".away-" + name));
+      fs::create_directory(e.path());
+      fs::permissions(e.path(), fs::perms(0777));
+      made.insert(name);
+    }
+    return made;
+  };
   const Case cases[] = {
+      {"the work folder renamed away before it was opened", "work folder named", "刚建好的临时文件夹",
+       swap_work_folder, nullptr},
       {"the work folder renamed away, a 0777 one with links in its place", "copy written",
        "(本次运行的临时文件夹) 被别人改了名",
-       [](RecordPassword& t, const fs::path& victim) {
-         std::set<std::string> made;
-         for (const auto& e : fs::directory_iterator(t.dir_->path() / "edb")) {
-           const std::string name = e.path().filename().string();
-           if (!name.starts_with(".change_dbpass-")) continue;
-           fs::rename(e.path(), e.path().parent_path() / (".away-" + name));
-           fs::create_directory(e.path());
-           fs::permissions(e.path(), fs::perms(0777));
+       [&](RecordPassword& t, const fs::path& victim) {
+         std::set<std::string> made = swap_work_folder(t, victim);
+         for (const std::string& folder : made) {
            for (const auto& schema : record_schemas()) {
-             for (const char* suffix : {".newkey", ".oldkey"})
-               fs::create_symlink(victim, e.path() / (std::string(schema.file) + suffix));
+             for (const char* suffix : {".newkey", ".oldkey", ""})
+               fs::create_symlink(victim, t.dir_->path() / "edb" / folder / (std::string(schema.file) + suffix));
            }
-           made.insert(name);
          }
          return made;
        },
