@@ -50,6 +50,12 @@ SettingsFile::SettingsFile(const fs::path& file) : shown_(file) {
   if (folder_.valid()) {
     file_ = open_regular_at(folder_.get(), name_);
     auto st = file_.valid() ? stat_of(file_.get()) : std::nullopt;
+    // A second name could be a file of someone else's, linked in to be
+    // read and written out again where the group reads it.
+    if (st && st->st_nlink != 1) {
+      problem_ = (folder_path_ / name_).string() + " 还有别的名字 (硬链接), 不是设置文件本身: 不会改它";
+      return;
+    }
     if (st && st->st_size <= kLargestSettings) {
       file_st_ = *st;
       content_.resize(static_cast<size_t>(st->st_size));

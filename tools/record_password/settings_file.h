@@ -17,7 +17,7 @@ class SettingsFile {
   // Finds and reads `file`. A link is followed only where no other login
   // can change it (in a folder only its owner may write: the program
   // folder's link into the café's folder); a link in a folder the group
-  // may write is refused, as is anything but a regular file.
+  // may write is refused, as is anything but a regular file with one name.
   explicit SettingsFile(const std::filesystem::path& file);
 
   // Empty when the file was read; else why not (UTF-8).

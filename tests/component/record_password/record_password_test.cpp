@@ -106,6 +106,8 @@ TEST_F(RecordPassword, RefusesAndChangesNothingWhenAnythingIsInTheWay) {
        [](RecordPassword& t) { write_file(t.edb("sp.edb"), std::string(4096, 'x')); }},
       {"a record file with a second name elsewhere", "new-pass"_gbk,
        [](RecordPassword& t) { fs::create_hard_link(t.edb("sp.edb"), t.dir_->path() / "sp-elsewhere.edb"); }},
+      {"config.ini with a second name elsewhere", "new-pass"_gbk,
+       [](RecordPassword& t) { fs::create_hard_link(t.dir_->path() / "config.ini", t.dir_->path() / "other.ini"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
