@@ -7,6 +7,7 @@ namespace hall {
 
 Text upload_name_taken_reply() { return "歌名存在"_gbk; }
 Text upload_name_free_reply() { return "歌不存在"_gbk; }
+Text upload_name_invalid_reply() { return "歌名无效"_gbk; }
 Bytes upload_stored_reply() { return "DGF"; }
 Bytes upload_failed_reply() { return "ERR"; }
 
@@ -19,6 +20,10 @@ bool name_in_use(const Text& path) { return file_exists(path) || folder_exists(p
 
 Text UploadTargets::check_name(const Text& client_ip, const Text& upload_folder, const Text& name,
                                bool uploads_allowed) {
+  if (!is_gbk_name(name)) {
+    set_target(client_ip, nullptr);
+    return upload_name_invalid_reply();
+  }
   if (!is_bare_upload_name(name)) {
     set_target(client_ip, nullptr);
     return upload_name_taken_reply();

@@ -19,8 +19,10 @@ namespace hall {
 
 class UploadTargets {
  public:
-  // The name check: "歌名存在" when the name is taken (a file of that name in
-  // any case) or refused (see is_bare_upload_name), otherwise "歌不存在".
+  // The name check: "歌名无效" when the name is not GBK (is_gbk_name: it
+  // could only be stored under another name), "歌名存在" when the name is
+  // taken (a file of that name in any case) or refused otherwise (see
+  // is_bare_upload_name), else "歌不存在".
   // Each check replaces the client's earlier target; a free name becomes
   // the target only while uploads are allowed.
   Text check_name(const Text& client_ip, const Text& upload_folder, const Text& name,
@@ -49,6 +51,7 @@ class UploadTargets {
 
 Text upload_name_taken_reply();  // "歌名存在"
 Text upload_name_free_reply();   // "歌不存在"
+Text upload_name_invalid_reply();  // "歌名无效"
 Bytes upload_stored_reply();     // "DGF"
 Bytes upload_failed_reply();     // "ERR"
 

@@ -116,6 +116,30 @@ TEST_F(TitleAndUploads, NamesThatLeaveTheFolderAreRefused) {
   EXPECT_FALSE(fs::exists(path() / "逃出.mp3"));
 }
 
+// Bytes that are not GBK would be stored under another name ('?' in their
+// place): such a name is refused as not valid. Real GBK names, with a 5C
+// trail byte or the tick's bytes across two characters, keep their bytes.
+TEST_F(TitleAndUploads, NamesThatAreNotGbkAreRefusedAsInvalid) {
+  start();
+  auto c = client();
+  auto up = client(nullptr, upload_port());
+  for (const std::string& name : {std::string("\x80song.mp3"), std::string("song\xB8"),
+                                  std::string("\xFFsong.mp3")}) {
+    SCOPED_TRACE(::testing::PrintToString(name));
+    EXPECT_EQ(ask_bytes(*c, "是否存在"_gbk.gbk() + name), "歌名无效");
+    EXPECT_EQ(upload_over(*up, "ID3 stray"), "ERR");
+  }
+  EXPECT_EQ(uploaded_files(), 0u);
+
+  for (const char* name : {"小太阳.mp3", "真誠.mp3"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(ask(*c, (std::string("是否存在") + name).c_str()), "歌不存在");
+    EXPECT_EQ(upload_over(*up, name), "DGF");
+    EXPECT_EQ(read_file(upload_folder() / name), name);
+  }
+  EXPECT_EQ(uploaded_files(), 2u);
+}
+
 TEST_F(TitleAndUploads, SwitchedOffUploadsTakeNoFile) {
   start();
   ASSERT_FALSE(win().check("选择框5").ticked());
