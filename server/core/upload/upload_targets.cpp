@@ -1,5 +1,6 @@
 #include "server/core/upload/upload_targets.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/files/disk_space.h"
@@ -64,13 +65,16 @@ std::optional<std::string> UploadTargets::refusal(const Text& client_ip, const T
                                                   int64_t size, const UploadLimits& limits,
                                                   DateTime now) {
   if (!day_totals_.has_room_for(client_ip, now)) return "今天上传过的机器已满 4096 台";
+  const int64_t pc_today = day_totals_.today(client_ip, now);
+  // A PC past its own share is refused without a scan of the folder (an
+  // empty folder and a free disk can only pass more).
+  if (auto why = upload_refusal(limits, size, 0, pc_today, INT64_MAX)) return why;
   // The whole folder counts, the staff's own files too: it is one disk.
   const auto sizes = folder_file_sizes(folder);
   if (!sizes) return "上传歌曲文件夹读不出";
   int64_t folder_charged = 0;
   for (int64_t s : *sizes) folder_charged += charged_bytes(s);
-  return upload_refusal(limits, size, folder_charged, day_totals_.today(client_ip, now),
-                        disk_free_bytes(folder));
+  return upload_refusal(limits, size, folder_charged, pc_today, disk_free_bytes(folder));
 }
 
 bool UploadTargets::has_target(const Text& client_ip) const {
