@@ -13,14 +13,20 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/text/date_time.h"
 #include "platform/text/text.h"
+#include "server/core/upload/once_a_minute.h"
+#include "server/core/upload/upload_day_totals.h"
+#include "server/core/upload/upload_limits.h"
 
 namespace hall {
 
 class UploadTargets {
  public:
-  // The name check: "歌名存在" when the name is taken (a file of that name in
-  // any case) or refused (see is_bare_upload_name), otherwise "歌不存在".
+  // The name check: "歌名无效" when the name is not GBK (is_gbk_name: it
+  // could only be stored under another name), "歌名存在" when the name is
+  // taken (a file of that name in any case) or refused otherwise (see
+  // is_bare_upload_name), else "歌不存在".
   // Each check replaces the client's earlier target; a free name becomes
   // the target only while uploads are allowed.
   Text check_name(const Text& client_ip, const Text& upload_folder, const Text& name,
@@ -29,26 +35,40 @@ class UploadTargets {
   // The upload call: writes `file` whole (temp file and rename) to the
   // client's target and answers upload_stored_reply(). Any other outcome
   // answers upload_failed_reply(): no target, uploads switched off now, the
-  // name taken meanwhile (a file is never replaced) or the write failed.
-  // The target is used up either way.
-  Bytes store_call(const Text& client_ip, const Bytes& file, bool uploads_allowed);
+  // name taken meanwhile (a file is never replaced), a bound of `limits`
+  // (upload_refusal, with this PC's bytes of the day of `now`) or the write
+  // failed. The target is used up either way. A bound's refusal is written
+  // to stderr, once a minute for each PC.
+  Bytes store_call(const Text& client_ip, const Bytes& file, bool uploads_allowed,
+                   const UploadLimits& limits = UploadLimits{}, DateTime now = time_now());
 
   // Whether `client_ip` has a target waiting.
   bool has_target(const Text& client_ip) const;
 
  private:
-  void set_target(const Text& client_ip, const Text* path);  // null clears
-  bool take_target(const Text& client_ip, Text* path);
+  struct Target {
+    Text folder;
+    Text path;
+  };
+  void set_target(const Text& client_ip, const Target* target);  // null clears
+  bool take_target(const Text& client_ip, Target* target);
+  // Why the limits refuse `size` more bytes from `client_ip`; with write_mu_.
+  std::optional<std::string> refusal(const Text& client_ip, const Text& folder, int64_t size,
+                                     const UploadLimits& limits, DateTime now);
 
   mutable std::mutex targets_mu_;
-  std::unordered_map<Text, Text> targets_;  // client IP -> file path
-  // Held across the final "still free?" test and the write, so two clients
-  // that checked the same free name cannot both write it.
+  std::unordered_map<Text, Target> targets_;  // client IP -> where its file goes
+  // Held across the final "still free?" test, the bounds and the write, so
+  // two clients that checked the same free name cannot both write it, nor
+  // two uploads both take the folder's last room.
   std::mutex write_mu_;
+  UploadDayTotals day_totals_;  // with write_mu_
+  OnceAMinute said_;            // with write_mu_
 };
 
 Text upload_name_taken_reply();  // "歌名存在"
 Text upload_name_free_reply();   // "歌不存在"
+Text upload_name_invalid_reply();  // "歌名无效"
 Bytes upload_stored_reply();     // "DGF"
 Bytes upload_failed_reply();     // "ERR"
 

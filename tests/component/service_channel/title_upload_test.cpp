@@ -116,6 +116,78 @@ TEST_F(TitleAndUploads, NamesThatLeaveTheFolderAreRefused) {
   EXPECT_FALSE(fs::exists(path() / "逃出.mp3"));
 }
 
+// Bytes that are not GBK would be stored under another name ('?' in their
+// place): such a name is refused as not valid. Real GBK names, with a 5C
+// trail byte or the tick's bytes across two characters, keep their bytes.
+TEST_F(TitleAndUploads, NamesThatAreNotGbkAreRefusedAsInvalid) {
+  start();
+  auto c = client();
+  auto up = client(nullptr, upload_port());
+  for (const std::string& name : {std::string("\x80song.mp3"), std::string("song\xB8"),
+                                  std::string("\xFFsong.mp3")}) {
+    SCOPED_TRACE(::testing::PrintToString(name));
+    EXPECT_EQ(ask_bytes(*c, "是否存在"_gbk.gbk() + name), "歌名无效");
+    EXPECT_EQ(upload_over(*up, "ID3 stray"), "ERR");
+  }
+  EXPECT_EQ(uploaded_files(), 0u);
+
+  for (const char* name : {"小太阳.mp3", "真誠.mp3"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(ask(*c, (std::string("是否存在") + name).c_str()), "歌不存在");
+    EXPECT_EQ(upload_over(*up, name), "DGF");
+    EXPECT_EQ(read_file(upload_folder() / name), name);
+  }
+  EXPECT_EQ(uploaded_files(), 2u);
+}
+
+// One PC's uploads of one day stop at [upload] pcdaymb; another PC keeps
+// its own share. A refusal is the "ERR" songdesk shows as a failed upload.
+TEST_F(TitleAndUploads, OnePcStoresNoMoreThanItsDailyShare) {
+  set_config("upload", "pcdaymb", "1"_gbk);
+  start();
+  auto a = client("127.0.0.1");
+  auto a_up = client("127.0.0.1", upload_port());
+  auto b = client("127.0.0.2");
+  auto b_up = client("127.0.0.2", upload_port());
+  const Bytes kb600(600 * 1024, 'a'), kb400(400 * 1024, 'b');
+  ASSERT_EQ(ask(*a, "是否存在一.mp3"), "歌不存在");
+  EXPECT_EQ(upload_over(*a_up, kb600), "DGF");
+  ASSERT_EQ(ask(*a, "是否存在二.mp3"), "歌不存在");
+  EXPECT_EQ(upload_over(*a_up, kb600), "ERR");  // 1200 KB would pass 1 MB
+  EXPECT_FALSE(fs::exists(upload_folder() / "二.mp3"));
+  ASSERT_EQ(ask(*a, "是否存在三.mp3"), "歌不存在");
+  EXPECT_EQ(upload_over(*a_up, kb400), "DGF");  // 1000 KB fits
+  ASSERT_EQ(ask(*b, "是否存在四.mp3"), "歌不存在");
+  EXPECT_EQ(upload_over(*b_up, kb600), "DGF");
+  EXPECT_EQ(uploaded_files(), 3u);
+}
+
+// The upload folder holds at most [upload] foldermb, staff's own files
+// counted, and an upload never leaves less than [upload] keepfreemb free on
+// its disk. Both are read at every upload.
+TEST_F(TitleAndUploads, TheUploadFolderAndTheDiskKeepTheirBounds) {
+  set_config("upload", "foldermb", "1"_gbk);
+  start();
+  fs::create_directories(upload_folder());
+  std::ofstream(upload_folder() / "店员.mp3", std::ios::binary) << std::string(800 * 1024, 's');
+  auto c = client();
+  auto up = client(nullptr, upload_port());
+  ASSERT_EQ(ask(*c, "是否存在大.mp3"), "歌不存在");
+  EXPECT_EQ(upload_over(*up, Bytes(300 * 1024, 'x')), "ERR");
+  ASSERT_EQ(ask(*c, "是否存在小.mp3"), "歌不存在");
+  EXPECT_EQ(upload_over(*up, Bytes(200 * 1024, 'x')), "DGF");
+
+  set_config("upload", "foldermb", "100"_gbk);
+  const auto free_mb = fs::space(upload_folder()).available >> 20;
+  set_config("upload", "keepfreemb", Text::from_gbk(std::to_string(free_mb + 1024)));
+  ASSERT_EQ(ask(*c, "是否存在满.mp3"), "歌不存在");
+  EXPECT_EQ(upload_over(*up, Bytes(1000, 'x')), "ERR");
+  set_config("upload", "keepfreemb", "0"_gbk);
+  ASSERT_EQ(ask(*c, "是否存在空.mp3"), "歌不存在");
+  EXPECT_EQ(upload_over(*up, Bytes(1000, 'x')), "DGF");
+  EXPECT_EQ(uploaded_files(), 3u);
+}
+
 TEST_F(TitleAndUploads, SwitchedOffUploadsTakeNoFile) {
   start();
   ASSERT_FALSE(win().check("选择框5").ticked());

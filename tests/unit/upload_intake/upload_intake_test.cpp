@@ -85,6 +85,48 @@ TEST(UploadName, OnlyBareFileNamesAreAccepted) {
   }
 }
 
+// A name that is not GBK would reach the disk with '?' in place of its
+// stray bytes, under a name nobody sent: it is refused as not valid, and a
+// real GBK name is stored under exactly its bytes.
+TEST_F(UploadIntake, OnlyValidGbkNamesAreStoredAndUnderTheirOwnBytes) {
+  const Text invalid = "歌名无效"_gbk;
+  const std::vector<std::string> not_gbk = {
+      "\x80song.mp3",          // 80 is no GBK byte
+      "\xFFsong.mp3",          // nor is FF
+      "song\xB8",              // a lead byte with nothing after it
+      "a\xB8.mp3",             // a lead byte before an ASCII dot: no trail
+      "a\xD5\x7F.mp3",        // 7F is no trail byte
+      "\x81\x30\x81\x30.mp3",  // a four-byte GB18030 character: not GBK
+  };
+  for (const std::string& name : not_gbk) {
+    SCOPED_TRACE(::testing::PrintToString(name));
+    EXPECT_FALSE(is_bare_upload_name(Text::from_gbk(name)));
+    EXPECT_EQ(targets_.check_name(kA, folder(), Text::from_gbk(name), true), invalid);
+    EXPECT_FALSE(targets_.has_target(kA));
+    EXPECT_EQ(targets_.store_call(kA, "x", true), upload_failed_reply());
+  }
+  EXPECT_TRUE(all_files().empty());
+
+  // 小太阳 holds A1 CC (the tick's bytes) across two characters; 真誠 ends in
+  // the trail byte 5C; √ is A1 CC itself; 80-FE trails and FE leads count.
+  const std::vector<Text> gbk = {"小太阳.mp3"_gbk, "真誠.mp3"_gbk, "√.mp3"_gbk,
+                                 Text::from_gbk("\xB0\xA1\xFE\xFE\x81\x40.mp3")};
+  for (const Text& name : gbk) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(targets_.check_name(kA, folder(), name, true), upload_name_free_reply());
+    ASSERT_EQ(targets_.store_call(kA, name.gbk(), true), upload_stored_reply());
+    EXPECT_EQ(read_file(uploads_ / gbk_to_utf8(name.gbk())), name.gbk());
+  }
+  std::vector<std::string> stored;
+  for (const auto& e : fs::directory_iterator(uploads_))
+    stored.push_back(Text::from_utf8(e.path().filename().string()).gbk());
+  std::sort(stored.begin(), stored.end());
+  std::vector<std::string> sent;
+  for (const Text& name : gbk) sent.push_back(name.gbk());
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(stored, sent);  // nothing under another name
+}
+
 TEST(UploadName, ClientIpDropsThePort) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"192.168.1.21:50123", "192.168.1.21"},
