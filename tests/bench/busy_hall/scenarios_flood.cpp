@@ -170,6 +170,13 @@ void flood_scenario(Hall& hall, const std::string& kind, const std::string& musi
                      },
                      gbk("申请成功")},
               music_edb);
+  } else if (kind == "floodshortapps") {
+    run_flood(hall, {"floodshortapps (short applications)",
+                     [&](int k, long i) {
+                       return std::vector<std::string>{gbk("申请加歌") + std::to_string(k) + "_" + std::to_string(i)};
+                     },
+                     gbk("申请成功")},
+              music_edb);
   }
 }
 
