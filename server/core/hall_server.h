@@ -17,6 +17,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/window.h"
 #include "server/core/sender_names.h"
+#include "server/core/service_bounds.h"
 #include "server/core/upload/upload_targets.h"
 #include "server/goods/order_bounds.h"
 #include "server/voice/announcer.h"
@@ -76,6 +77,8 @@ class HallServer {
   // The names each service connection announced ("机名", "呼叫机名").
   SenderNames requester_names;
   SenderNames caller_names;
+  // What one PC may still add through the service channel this minute.
+  ServiceBounds service_bounds;
   UploadTargets upload_targets;
   // What each PC may still add to the order list.
   OrderBounds order_bounds;

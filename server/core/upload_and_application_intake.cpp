@@ -1,18 +1,34 @@
 // "申请加歌" (a song the library lacks, stored for the staff in Music.edb)
-// and the two service-channel steps before an upload.
+// and the two service-channel steps before an upload. One PC's applications
+// per minute are bounded, and so is the length of the name it applies for.
+#include "platform/events/clock.h"
 #include "platform/files/files.h"
 #include "server/core/hall_server.h"
 #include "server/core/record_files.h"
+#include "server/core/service_bounds.h"
 #include "server/core/service_intakes.h"
 #include "server/core/upload/upload_name.h"
 
 namespace hall {
+namespace {
+
+// Answers an application one PC may not make, and says so once a minute.
+void refuse_application(HallServer& s, const Text& ip, const char* why) {
+  s.service_bounds.refusals.say(ip.gbk(), why, current_clock().elapsed_ms());
+  reply_on_service(s, "不让申请"_gbk);
+}
+
+}  // namespace
 
 void take_song_application(HallServer& s, const Text& name) {
   if (s.win().check("选择框6").ticked()) {
     reply_on_service(s, "不让申请"_gbk);
     return;
   }
+  const Text ip = client_ip_of(tcp_server_peer(s.service_server));
+  if (name.size() > kMaxApplicationNameBytes) return refuse_application(s, ip, "申请的歌名过长");
+  if (!s.service_bounds.applications.take(ip.gbk(), current_clock().elapsed_ms()))
+    return refuse_application(s, ip, "一分钟内申请加歌过多");
   // The same date text the song-add window searches for.
   Text date = to_text(date_of(time_now()));
   RecordFile music = open_record_file("Music.edb"_gbk);
@@ -22,7 +38,6 @@ void take_song_application(HallServer& s, const Text& name) {
   // is told it cannot apply now instead.
   reply_on_service(s, stored ? "申请成功!"_gbk : "不让申请"_gbk);
 }
-
 void answer_upload_permission(HallServer& s) {
   reply_on_service(s, s.win().check("选择框5").ticked() ? "不能上传"_gbk : "可以上传"_gbk);
 }

@@ -28,6 +28,9 @@ std::vector<OrderLine> OrderBounds::admit(const std::string& address, std::vecto
   std::vector<OrderLine> taken;
   for (OrderLine& line : lines) {
     if (taken.size() == room) break;
+    if (line.machine.size() > kMaxOrderMachineBytes || line.product.size() > kMaxOrderProductBytes ||
+        line.quantity.size() > kMaxOrderQuantityBytes)
+      continue;
     if (!names.count(line.machine)) {
       if (names.size() >= kMaxNamesPerAddress) continue;
       names.insert(line.machine);

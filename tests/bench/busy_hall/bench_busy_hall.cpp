@@ -8,7 +8,7 @@
 //
 // Usage: bench_busy_hall <assembled program folder> [scenario...]
 //   staffcall secondcall orders uploads bigorders manypcs [N] cafeday [minutes]
-//   slowread fdlimit
+//   slowread fdlimit floodcalls floodshortcalls floodqueue floodnames floodapps floodshortapps
 //   (none: all of them, manypcs 1000, cafeday 10)
 // Run it in a private network namespace: the ports are the fixed ones.
 #include <unistd.h>
@@ -46,13 +46,16 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: bench_busy_hall <assembled program folder> [staffcall] [secondcall] [orders] "
-                 "[uploads] [bigorders] [manypcs [N]] [cafeday [minutes]] [slowread] [fdlimit]\n");
+                 "[uploads] [bigorders] [manypcs [N]] [cafeday [minutes]] [slowread] [fdlimit] [floodcalls] "
+                 "[floodshortcalls] [floodqueue] [floodnames] [floodapps] [floodshortapps]\n");
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come
   const std::map<std::string, double> defaults = {{"staffcall", 0}, {"secondcall", 0}, {"orders", 0},
                                                   {"uploads", 0},   {"bigorders", 0},  {"manypcs", 1000},
-                                                  {"cafeday", 10},  {"slowread", 0},   {"fdlimit", 0}};
+                                                  {"cafeday", 10},  {"slowread", 0},   {"fdlimit", 0},
+                                                  {"floodcalls", 0}, {"floodshortcalls", 0}, {"floodqueue", 0},
+                                                  {"floodnames", 0}, {"floodapps", 0}, {"floodshortapps", 0}};
   std::vector<Run> runs;
   for (int i = 2; i < argc; ++i) {
     auto d = defaults.find(argv[i]);
@@ -66,7 +69,8 @@ int main(int argc, char** argv) {
   }
   if (runs.empty())
     for (const char* n : {"staffcall", "secondcall", "orders", "uploads", "bigorders", "manypcs", "cafeday",
-                          "slowread", "fdlimit"})
+                          "slowread", "fdlimit", "floodcalls", "floodshortcalls", "floodqueue", "floodnames",
+                          "floodapps", "floodshortapps"})
       runs.push_back({n, defaults.at(n)});
 
   std::printf("machine: %u cores, %s\n", std::thread::hardware_concurrency(), cpu_model().c_str());
@@ -75,7 +79,7 @@ int main(int argc, char** argv) {
   if (!make_bench_folder(argv[1], folder)) return 1;
   std::printf("program folder: %s (hallserver's stderr: hallserver.log beside it)\n", folder.c_str());
 
-  const std::map<std::string, std::function<void(Hall&, double)>> scenarios = {
+  std::map<std::string, std::function<void(Hall&, double)>> scenarios = {
       {"staffcall", [](Hall& h, double) { staff_call_scenario(h); }},
       {"secondcall", [](Hall& h, double) { second_call_scenario(h); }},
       {"orders", [](Hall& h, double) { orders_scenario(h); }},
@@ -86,6 +90,10 @@ int main(int argc, char** argv) {
       {"slowread", [](Hall& h, double) { slow_readers_scenario(h); }},
       {"fdlimit", [](Hall& h, double) { descriptor_limit_scenario(h); }},
   };
+  const std::string music_edb = (folder / "edb" / "Music.edb").string();
+  for (const char* kind : {"floodcalls", "floodshortcalls", "floodqueue", "floodnames", "floodapps",
+                           "floodshortapps"})
+    scenarios.emplace(kind, [kind, music_edb](Hall& h, double) { flood_scenario(h, kind, music_edb); });
   int failed = 0;
   for (const Run& r : runs) {
     Hall hall(folder);

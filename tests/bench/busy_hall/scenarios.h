@@ -49,6 +49,8 @@ void many_pcs_scenario(Hall& hall, int pcs);
 void cafe_day_scenario(Hall& hall, double minutes);
 void slow_readers_scenario(Hall& hall);
 void descriptor_limit_scenario(Hall& hall);
+// `kind`: floodcalls floodshortcalls floodqueue floodnames floodapps floodshortapps.
+void flood_scenario(Hall& hall, const std::string& kind, const std::string& music_edb);
 
 // "购买√machine√product√quantity√..." with `lines` lines.
 std::string order(const std::string& machine, const std::string& product, int lines = 1);

@@ -260,6 +260,26 @@ TEST_F(ShopChannel, OnePcCannotGrowTheOrderListWithoutBound) {
   ASSERT_TRUE(wait_for([&] { return orders.row_count() == 157; }));
 }
 
+// A line whose machine name, product name or quantity is longer than any
+// machine, product or number has is not taken (a cut name would be another
+// name); the order's other lines are.
+TEST_F(ShopChannel, LinesWithOverlongNamesAreNotTaken) {
+  const std::string huge(20 * 1024, 'x');  // three of them fill a 64 KiB message
+  const std::string machine_ok(64, 'm'), product_ok(255, 'p');
+  auto pc = shop_client("127.0.0.2");
+  ui::ListView& orders = win().list("超级列表框7");
+  ::testing::internal::CaptureStderr();
+  std::string order = "购买√" + huge + "√可乐√1√A01√" + huge + "√1√A01√可乐√" + huge + "√" +
+                      std::string(65, 'm') + "√可乐√1√" + machine_ok + "√可乐√2√A01√" + product_ok + "√3";
+  ASSERT_TRUE(pc->send(Text::from_utf8(order).gbk()));
+  EXPECT_EQ(ask(*pc, "商品列表").substr(0, 6), "列表");
+  std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(orders.row_count(), 2);
+  EXPECT_EQ(orders.cell(0, kOrderMachine).to_utf8(), machine_ok);
+  EXPECT_EQ(orders.cell(1, kOrderProduct).to_utf8(), product_ok);
+  EXPECT_NE(said.find("hallserver: 订单行过多: 127.0.0.2 的订单有 6 行, 收下 2 行\n"), std::string::npos) << said;
+}
+
 // A machine name counts against its address's four while it has rows in
 // the order list: a renamed PC, or another PC given the same address, orders
 // again once staff have dealt with the old name's rows. An order of which

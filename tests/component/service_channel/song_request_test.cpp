@@ -90,12 +90,15 @@ TEST_F(SongRequests, PlayListStartsWithTheConsoleRow) {
 TEST_F(SongRequests, HardTitlesAndTargetsAreQueuedWhole) {
   const char* const titles[] = {"小太阳", "小甜甜", "选题", "病态", "真誠", "謀略"};
   start();
-  auto c = client();
-  ASSERT_EQ(ask(*c, "机名选题"), "没有点过");
+  // Six PCs named alike: one PC has only a few rows in the queue.
+  int pc = 2;
   for (const char* t : titles) {
     SCOPED_TRACE(t);
-    ASSERT_EQ(ask(*c, (std::string("点播歌名") + t + "√" + t + "√").c_str()), "点播成功");
+    auto from = client(("127.0.0." + std::to_string(pc++)).c_str());
+    ASSERT_EQ(ask(*from, "机名选题"), pc == 3 ? "没有点过" : "点过歌曲");
+    ASSERT_EQ(ask(*from, (std::string("点播歌名") + t + "√" + t + "√").c_str()), "点播成功");
   }
+  auto c = client();
   ASSERT_EQ(win().list("超级列表框1").row_count(), 6);
   std::string play_list = "播放列表";
   for (int row = 0; row < 6; ++row) {

@@ -41,13 +41,15 @@ TEST_F(SongNames, HardTitlesAreQueuedWholeAndEachPlays) {
   start_console("2");
   for (const char* t : kHardTitles) add_song(t, 5000);
   win().check("选择框2").set_ticked(true);  // hold the queue while it fills
-  WireClient c;
-  ASSERT_TRUE(c.connect(service_port()));
-  ASSERT_EQ(ask(c, "机名A01"), "没有点过");
-  for (const char* t : kHardTitles) {
-    SCOPED_TRACE(t);
-    ASSERT_EQ(ask(c, (std::string("点播歌名") + t + "√病态√").c_str()), "点播成功");
+  // Six PCs named alike (one PC has only a few rows in the queue).
+  WireClient pcs[6];
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(kHardTitles[i]);
+    ASSERT_TRUE(pcs[i].connect(service_port(), "127.0.0.1", ("127.0.0." + std::to_string(i + 2)).c_str()));
+    ASSERT_EQ(ask(pcs[i], "机名A01"), i == 0 ? "没有点过" : "点过歌曲");
+    ASSERT_EQ(ask(pcs[i], (std::string("点播歌名") + kHardTitles[i] + "√病态√").c_str()), "点播成功");
   }
+  WireClient& c = pcs[0];
   ASSERT_EQ(queue().row_count(), 6);
   for (int row = 0; row < 6; ++row) {
     EXPECT_EQ(queue().cell(row, 1).to_utf8(), kHardTitles[row]);
