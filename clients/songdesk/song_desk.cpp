@@ -125,6 +125,8 @@ void SongDesk::handle_song_message() {
       {"不能上传", "服务器没有开启上传歌曲的功能!"},
       {"可以上传", nullptr},
       {"歌名存在", "您上传的歌曲服务器上以有,请修改歌名后在上传"},
+      // A name the server cannot store as it was sent (bytes that are no GBK).
+      {"歌名无效", "歌名里有服务器不能保存的字符,请修改歌名后再上传"},
       {"歌不存在", nullptr},
   };
   for (const PromptReply& r : later_prompts) {

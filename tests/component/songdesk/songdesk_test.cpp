@@ -176,6 +176,7 @@ TEST_F(SongDeskTest, EachRefusalAndConfirmationHasItsPrompt) {
       {"不让申请", "服务器没有开启申请加歌的功能!"},
       {"不能上传", "服务器没有开启上传歌曲的功能!"},
       {"歌名存在", "您上传的歌曲服务器上以有,请修改歌名后在上传"},
+      {"歌名无效", "歌名里有服务器不能保存的字符,请修改歌名后再上传"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arrival);
