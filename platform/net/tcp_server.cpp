@@ -1,7 +1,6 @@
 #include "platform/net/tcp_server.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -15,7 +14,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +24,8 @@
 #include "platform/net/out_queue.h"
 #include "platform/net/poll_set.h"
 #include "platform/net/raw_socket.h"
+#include "platform/net/send_ledger.h"
+#include "platform/net/turn_round.h"
 
 namespace hall {
 namespace {
@@ -36,7 +36,6 @@ namespace {
 constexpr size_t kMaxQueuedBytes = 1u << 20;       // per client
 constexpr size_t kMaxQueuedTotal = 16u << 20;      // all clients
 constexpr size_t kQueueOverhead = 64;              // per queued arrival
-constexpr qint64 kTurnSliceNs = 2'000'000;        // turns taken between two reads
 
 // Replies waiting to go out, counted as the memory they hold. A connection
 // that would hold more than this behind a reply still going out does not
@@ -82,102 +81,7 @@ constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
 constexpr uint32_t kPausedReading = EPOLLRDHUP;
 constexpr int kReadsPerTurn = 4;  // 64 KiB each, then other sockets
 
-// What waits to go out on every server connection of the thread, per client
-// address and in all, and the servers whose connections hold it.
-struct SendLedger {
-  size_t total = 0;
-  std::unordered_map<std::string, size_t> per_address;
-  std::vector<TcpServer::Impl*> servers;
-
-  static SendLedger& here() {
-    // Lives as long as any server of the thread may count on it.
-    static thread_local SendLedger* ledger = new SendLedger;
-    return *ledger;
-  }
-  size_t held_by(const std::string& ip) const {
-    auto it = per_address.find(ip);
-    return it == per_address.end() ? 0 : it->second;
-  }
-  void change(const std::string& ip, size_t before, size_t after) {
-    if (before == after) return;
-    total = total - before + after;
-    size_t& held = per_address[ip];
-    held = held - before + after;
-    if (held == 0) per_address.erase(ip);
-  }
-};
-
 }  // namespace
-
-// Every connection of every server of the program takes its turns in one
-// round: a backlog on one port never goes ahead of another client's message
-// on another port. Each event earns one turn; a turn handles the next event
-// of the next connection in the round.
-class TurnRound {
- public:
-  static TurnRound& shared() {
-    static TurnRound* round = new TurnRound;  // lives as long as the event loop
-    return *round;
-  }
-
-  // A connection of `server` with no event waiting has one now.
-  void join(TcpServer::Impl* server, const Text& peer) { round_.emplace_back(server, peer); }
-  // One more event waits somewhere: one more turn.
-  void add_turn() {
-    ++turns_due_;
-    post();
-  }
-  // A server going away takes its connections out of the round.
-  void leave(TcpServer::Impl* server) {
-    round_.erase(std::remove_if(round_.begin(), round_.end(),
-                                [server](const auto& e) { return e.first == server; }),
-                 round_.end());
-  }
-
- private:
-  // Turns are taken in slices of about 2 ms from one posted event, and the
-  // event loop reads every socket between two slices: a backlog read in one
-  // go still lets a message that comes meanwhile from another client take
-  // its turn, and a thousand quick requests do not cost a thousand polls.
-  //
-  // A lone event read in the sockets' round is handled as soon as that round
-  // ends, in the same turn of the loop: a request to a quiet server costs one
-  // wake-up of the loop, not two. Several events, and the turns a slice
-  // leaves, wait for a posted slice as before (under load that kept another
-  // client's request nearer the floor, docs/performance.md).
-  void post() {
-    if (posted_ || turns_due_ == 0) return;
-    posted_ = true;
-    if (PollSet::here().after_round([this] { turns_due_ > 1 ? post_slice() : take_slice(); })) return;
-    post_slice();
-  }
-
-  void post_slice() {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { take_slice(); },
-                              Qt::QueuedConnection);
-  }
-
-  void take_slice() {
-    posted_ = false;
-    QElapsedTimer slice;
-    slice.start();
-    while (turns_due_ > 0) {
-      --turns_due_;
-      // With turns left after this one, the next slice is posted before it
-      // runs: a turn may wait or open a box, and the loop inside it must go
-      // on with the rest.
-      post();
-      deliver([this] { take_turn(); });
-      if (slice.nsecsElapsed() > kTurnSliceNs) return;
-    }
-  }
-
-  void take_turn();
-
-  std::deque<std::pair<TcpServer::Impl*, Text>> round_;  // connections with events, in turn
-  size_t turns_due_ = 0;  // one per event not yet handed to `deliver`
-  bool posted_ = false;   // one slice at a time waits in the event loop
-};
 
 // Events reach handlers from the event loop, never inside a socket's
 // readiness (at the earliest once every ready socket of the round has been
@@ -187,7 +91,7 @@ class TurnRound {
 // The sockets are plain non-blocking descriptors in the thread's epoll set
 // (docs/network.md): the event loop polls that one descriptor, and a reply
 // goes to the kernel at once when nothing of its connection waits to go out.
-struct TcpServer::Impl {
+struct TcpServer::Impl : TurnRound::Member {
   TcpServer* owner;
   uint32_t cap;
   size_t max_connections = kMaxConnections;
@@ -529,7 +433,7 @@ struct TcpServer::Impl {
   }
 
   // Handles the next event of `peer`, whose turn it is.
-  void take_turn(const Text& peer) {
+  void take_turn(const Text& peer) override {
     auto it = connections.find(peer);
     if (it == connections.end() || it->second.inbox.empty()) return;
     Event e = std::move(it->second.inbox.front());
@@ -596,13 +500,6 @@ struct TcpServer::Impl {
     }
   }
 };
-
-void TurnRound::take_turn() {
-  if (round_.empty()) return;
-  auto [server, peer] = std::move(round_.front());
-  round_.pop_front();
-  server->take_turn(peer);
-}
 
 TcpServer::TcpServer(uint32_t receive_cap) : impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
