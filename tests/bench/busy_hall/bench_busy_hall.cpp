@@ -8,8 +8,8 @@
 //
 // Usage: bench_busy_hall <assembled program folder> [scenario...]
 //   staffcall secondcall orders uploads bigorders manypcs [N] cafeday [minutes]
-//   slowread fdlimit
-//   (none: all of them, manypcs 1000, cafeday 10)
+//   slowread fdlimit attacks [seconds each] storm songlist
+//   (none: all of them, manypcs 1000, cafeday 10, attacks 20)
 // Run it in a private network namespace: the ports are the fixed ones.
 #include <unistd.h>
 
@@ -46,13 +46,14 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: bench_busy_hall <assembled program folder> [staffcall] [secondcall] [orders] "
-                 "[uploads] [bigorders] [manypcs [N]] [cafeday [minutes]] [slowread] [fdlimit]\n");
+                 "[uploads] [bigorders] [manypcs [N]] [cafeday [minutes]] [slowread] [fdlimit] [attacks [seconds]] [storm] [songlist]\n");
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come
   const std::map<std::string, double> defaults = {{"staffcall", 0}, {"secondcall", 0}, {"orders", 0},
                                                   {"uploads", 0},   {"bigorders", 0},  {"manypcs", 1000},
-                                                  {"cafeday", 10},  {"slowread", 0},   {"fdlimit", 0}};
+                                                  {"cafeday", 10},  {"slowread", 0},   {"fdlimit", 0},
+                                                  {"attacks", 20},  {"storm", 0},      {"songlist", 0}};
   std::vector<Run> runs;
   for (int i = 2; i < argc; ++i) {
     auto d = defaults.find(argv[i]);
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
   }
   if (runs.empty())
     for (const char* n : {"staffcall", "secondcall", "orders", "uploads", "bigorders", "manypcs", "cafeday",
-                          "slowread", "fdlimit"})
+                          "slowread", "fdlimit", "attacks", "storm", "songlist"})
       runs.push_back({n, defaults.at(n)});
 
   std::printf("machine: %u cores, %s\n", std::thread::hardware_concurrency(), cpu_model().c_str());
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
       {"cafeday", [](Hall& h, double m) { cafe_day_scenario(h, m); }},
       {"slowread", [](Hall& h, double) { slow_readers_scenario(h); }},
       {"fdlimit", [](Hall& h, double) { descriptor_limit_scenario(h); }},
+      {"attacks", [](Hall& h, double s) { attacks_scenario(h, s); }},
+      {"storm", [](Hall& h, double) { storm_scenario(h); }},
+      {"songlist", [](Hall& h, double) { song_list_scenario(h); }},
   };
   int failed = 0;
   for (const Run& r : runs) {

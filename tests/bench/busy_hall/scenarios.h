@@ -49,6 +49,9 @@ void many_pcs_scenario(Hall& hall, int pcs);
 void cafe_day_scenario(Hall& hall, double minutes);
 void slow_readers_scenario(Hall& hall);
 void descriptor_limit_scenario(Hall& hall);
+void attacks_scenario(Hall& hall, double seconds);
+void storm_scenario(Hall& hall);
+void song_list_scenario(Hall& hall);
 
 // "购买√machine√product√quantity√..." with `lines` lines.
 std::string order(const std::string& machine, const std::string& product, int lines = 1);
