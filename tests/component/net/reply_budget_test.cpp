@@ -109,6 +109,7 @@ TEST(ReplyBudget, PeersThatNeverReadStayWithinTheBudgetAndAnotherPcIsAnswered) {
 TEST(ReplyBudget, PeersThatNeverReadPinLittleOfTheKernelsMemory) {
   test_app();
   TcpServer server;
+  server.set_send_buffer(256u << 10);  // as hallserver sets it
   ASSERT_TRUE(server.listen(0));
   const Bytes song_list(1u << 20, 'l');
   int asked = 0;
