@@ -540,7 +540,7 @@ struct TcpServer::Impl : TurnRound::Member {
         break;
       case Event::kMessage: {
         unqueue(it->second, e.cost);
-        resume_within_budget(it->second.ip);
+        resume_within_budget(std::string(it->second.ip));  // may read, and queue, more
         ++it->second.handlers_running;
         auto handler = s.on_data_arrived;
         // A handler opened by a modal dialog inside this one has its own arrival.

@@ -127,6 +127,10 @@ struct Flood {
       if (!conns[i].open(first_pc + int(i) / per_pc, port)) continue;
       int small = 16384;  // a PC across the LAN: the kernel reads little ahead for it
       ::setsockopt(conns[i].fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+      // Its own send buffers are its own machine's memory, not the host's:
+      // kept small, so that the host's figure is mostly hallserver's side.
+      int own = 65536;
+      ::setsockopt(conns[i].fd(), SOL_SOCKET, SO_SNDBUF, &own, sizeof own);
       ++opened;
     }
   }
