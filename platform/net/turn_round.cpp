@@ -20,10 +20,34 @@ TurnRound& TurnRound::shared() {
   return *round;
 }
 
+namespace {
+
+// The address of "ip:port" (an IPv6 address has colons of its own).
+std::string address_of(const Text& peer) {
+  const std::string& text = peer.gbk();
+  const size_t colon = text.rfind(':');
+  return colon == std::string::npos ? text : text.substr(0, colon);
+}
+
+}  // namespace
+
+void TurnRound::join(Member* server, const Text& peer) {
+  std::string address = address_of(peer);
+  std::deque<Turn>& turns = waiting_[address];
+  if (turns.empty()) addresses_.push_back(std::move(address));
+  turns.emplace_back(server, peer);
+}
+
 void TurnRound::leave(Member* server) {
-  round_.erase(std::remove_if(round_.begin(), round_.end(),
-                              [server](const auto& e) { return e.first == server; }),
-               round_.end());
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    std::deque<Turn>& turns = it->second;
+    turns.erase(std::remove_if(turns.begin(), turns.end(), [server](const Turn& t) { return t.first == server; }),
+                turns.end());
+    it = turns.empty() ? waiting_.erase(it) : std::next(it);
+  }
+  addresses_.erase(std::remove_if(addresses_.begin(), addresses_.end(),
+                                  [this](const std::string& a) { return waiting_.count(a) == 0; }),
+                   addresses_.end());
 }
 
 // Turns are taken in slices of about 2 ms from one posted event, and the
@@ -64,10 +88,19 @@ void TurnRound::take_slice() {
 }
 
 void TurnRound::take_turn() {
-  if (round_.empty()) return;
-  auto [server, peer] = std::move(round_.front());
-  round_.pop_front();
-  server->take_turn(peer);
+  if (addresses_.empty()) return;
+  std::string address = std::move(addresses_.front());
+  addresses_.pop_front();
+  auto it = waiting_.find(address);
+  if (it == waiting_.end()) return;
+  auto [server, peer] = std::move(it->second.front());
+  it->second.pop_front();
+  if (it->second.empty()) {
+    waiting_.erase(it);
+  } else {
+    addresses_.push_back(std::move(address));
+  }
+  server->take_turn(peer);  // may join again: behind the others of its address
 }
 
 }  // namespace hall

@@ -3,9 +3,14 @@
 // program takes its turns in one round, so a backlog on one port never goes
 // ahead of another client's message on another port. Each event earns one
 // turn; a turn handles the next event of the next connection in the round.
-// The round runs on the user-interface thread.
+// The round goes round the client addresses, and each address's turn goes
+// round its connections: a PC with sixteen busy connections takes one turn
+// between two of another PC's, not sixteen. The round runs on the
+// user-interface thread.
 #include <cstddef>
 #include <deque>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/text/text.h"
@@ -27,7 +32,7 @@ class TurnRound {
   static TurnRound& shared();
 
   // A connection of `server` with no event waiting has one now.
-  void join(Member* server, const Text& peer) { round_.emplace_back(server, peer); }
+  void join(Member* server, const Text& peer);
   // One more event waits somewhere: one more turn.
   void add_turn() {
     ++turns_due_;
@@ -42,7 +47,10 @@ class TurnRound {
   void take_slice();
   void take_turn();
 
-  std::deque<std::pair<Member*, Text>> round_;  // connections with events, in turn
+  using Turn = std::pair<Member*, Text>;
+  // Client addresses with events, in turn, and their connections, in turn.
+  std::deque<std::string> addresses_;
+  std::unordered_map<std::string, std::deque<Turn>> waiting_;
   size_t turns_due_ = 0;  // one per event not yet handed to `deliver`
   bool posted_ = false;   // one slice at a time waits in the event loop
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel_view.h"
@@ -103,6 +104,47 @@ TEST(ArrivalBudget, AFloodDoesNotHoldAnotherPcsRequests) {
   EXPECT_LT(worst, 2000) << "flood requests handled before another PC's ping; " << (written >> 20)
                          << " MiB flooded, " << flood_handled << " handled";
   EXPECT_GT(written, size_t(24) << 20) << "the flood did not fill the port's budget";
+}
+
+// Turns go round the PCs, then round each PC's connections: a PC with
+// sixteen busy connections takes one turn between two of another PC's.
+TEST(ArrivalBudget, APcsManyConnectionsTakeOneTurnBetweenAnotherPcsTurns) {
+  test_app();
+  TcpServer server;
+  ASSERT_TRUE(server.listen(0));
+  long busy_handled = 0;
+  int answered = 0;
+  server.on_data_arrived = [&](const Bytes& m, const Text& peer) {
+    if (m == "ping") {
+      server.send(peer, "pong");
+      return;
+    }
+    ++busy_handled;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));  // each a slice of its own
+  };
+  std::vector<std::unique_ptr<RawClient>> busy;
+  for (int i = 0; i < 16; ++i) {
+    busy.push_back(std::make_unique<RawClient>());
+    ASSERT_TRUE(busy.back()->connect(server.port(), "127.0.0.2"));
+    Bytes asks;
+    for (int k = 0; k < 40; ++k) asks += frame_message("song list");
+    ASSERT_TRUE(busy.back()->write(asks));
+  }
+  ASSERT_TRUE(pump_until([&] { return busy_handled >= 16; }, 60000));
+  TcpClient other;
+  ASSERT_TRUE(other.connect(kLocalhost, server.port()));
+  other.on_data_arrived = [&](const Bytes& m) { answered += m == "pong"; };
+  long worst = 0;
+  for (int asked = 0; asked < 5; ++asked) {
+    const long before = busy_handled;
+    other.send("ping");
+    ASSERT_TRUE(pump_until([&] { return answered == asked + 1; }, 60000)) << "ping " << asked;
+    worst = std::max(worst, busy_handled - before);
+  }
+  ASSERT_LT(busy_handled, 16 * 40) << "the busy PC ran out of requests before the pings";
+  // Its turns taken until the ping is read (a few, in the test's own
+  // loop), and one more; not one for each of its connections.
+  EXPECT_LE(worst, 10) << "turns of the busy PC before another PC's ping";
 }
 
 // A peer that resets its connection (switched off, or a program that gave
