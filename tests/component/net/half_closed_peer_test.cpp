@@ -29,7 +29,9 @@ struct Heard {
   bool closed = false;
 };
 
-Heard listen_to(RawClient& c, size_t expected, int timeout_ms = 5000) {
+// Waits for the server's close as long as only a hang would take: at a
+// load of 50 one of the fifteen exchanges below once ran past 5 s.
+Heard listen_to(RawClient& c, size_t expected, int timeout_ms = 60000) {
   Heard h;
   pump_until([&] {
     h.closed = !c.pump();
@@ -60,7 +62,7 @@ TEST(HalfClosedPeer, GetsItsReplyOnTheTcpServerThenTheClose) {
       for (const Bytes& m : h.messages) EXPECT_TRUE(m == (request == std::string("big") ? big : "re:" + Bytes(request)));
     }
   }
-  EXPECT_TRUE(pump_until([&] { return server.connection_count() == 0; }));
+  EXPECT_TRUE(pump_until([&] { return server.connection_count() == 0; }, 60000));
 }
 
 // The peer's close is handled while a handler of its request still runs
