@@ -63,6 +63,7 @@ void PollSet::take_ready() {
   epoll_event events[kEventsPerRound];
   // Level-triggered: what is left for the next round is reported again.
   const int n = ::epoll_wait(epoll_fd_, events, kEventsPerRound, 0);
+  if (n > 0) ++rounds_;
   const bool outer = std::exchange(in_round_, true);
   for (int i = 0; i < n; ++i) {
     const int fd = int(events[i].data.u64 >> 32);

@@ -32,6 +32,9 @@ class PollSet {
   // goes on without waking the loop again. False outside a round (the
   // caller then posts its work).
   bool after_round(std::function<void()> work);
+  // Rounds of ready sockets taken so far: a socket reported again and
+  // again while nothing is done for it shows here (tests, benchmarks).
+  uint64_t rounds() const { return rounds_; }
 
  private:
   PollSet();
@@ -44,6 +47,7 @@ class PollSet {
   int epoll_fd_ = -1;
   QSocketNotifier* notifier_ = nullptr;
   uint64_t next_id_ = 1;
+  uint64_t rounds_ = 0;
   bool in_round_ = false;
   std::vector<std::function<void()>> after_round_;
   std::unordered_map<int, Watch> watches_;  // by descriptor

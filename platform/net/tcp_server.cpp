@@ -1,7 +1,6 @@
 #include "platform/net/tcp_server.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -26,17 +25,21 @@
 #include "platform/net/out_queue.h"
 #include "platform/net/poll_set.h"
 #include "platform/net/raw_socket.h"
+#include "platform/net/send_ledger.h"
+#include "platform/net/turn_round.h"
 
 namespace hall {
 namespace {
 
 // Arrivals waiting for their handler (say during a long announcement)
-// beyond these stop the reading from a client until they are handled: one
-// client's flood, or all clients' together, cost no more memory than this.
-constexpr size_t kMaxQueuedBytes = 1u << 20;       // per client
-constexpr size_t kMaxQueuedTotal = 16u << 20;      // all clients
+// beyond these stop the reading from a connection until they are handled:
+// one connection's flood, or all clients' together, cost no more memory
+// than this. The port's budget is shared by the client addresses with
+// arrivals waiting: one PC (or a few) over its share pauses alone, and
+// another PC's request is still read at once.
+constexpr size_t kMaxQueuedBytes = 1u << 20;       // per connection
+constexpr size_t kMaxQueuedTotal = 16u << 20;      // all clients of the port
 constexpr size_t kQueueOverhead = 64;              // per queued arrival
-constexpr qint64 kTurnSliceNs = 2'000'000;        // turns taken between two reads
 
 // Replies waiting to go out, counted as the memory they hold. A connection
 // that would hold more than this behind a reply still going out does not
@@ -65,6 +68,9 @@ struct Connection {
   Framer framer{0};
   OutQueue out;  // framed bytes the kernel has not taken yet
   bool paused = false;
+  // While paused, the peer's end came in behind what is not read yet: it is
+  // read up to it within the budget, as any other arrival.
+  bool end_seen = false;
   // The peer has sent its last byte: nothing more is read and its close is
   // posted, but it may still read what it is answered.
   bool input_ended = false;
@@ -77,107 +83,13 @@ struct Connection {
 };
 
 // Interest in a connection: its bytes and its end, or its end alone while
-// it is not read (a peer that closes meanwhile is still seen).
+// it is not read (a peer that closes meanwhile is still seen; a reset or a
+// broken connection is reported whatever is watched).
 constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
 constexpr uint32_t kPausedReading = EPOLLRDHUP;
 constexpr int kReadsPerTurn = 4;  // 64 KiB each, then other sockets
 
-// What waits to go out on every server connection of the thread, per client
-// address and in all, and the servers whose connections hold it.
-struct SendLedger {
-  size_t total = 0;
-  std::unordered_map<std::string, size_t> per_address;
-  std::vector<TcpServer::Impl*> servers;
-
-  static SendLedger& here() {
-    // Lives as long as any server of the thread may count on it.
-    static thread_local SendLedger* ledger = new SendLedger;
-    return *ledger;
-  }
-  size_t held_by(const std::string& ip) const {
-    auto it = per_address.find(ip);
-    return it == per_address.end() ? 0 : it->second;
-  }
-  void change(const std::string& ip, size_t before, size_t after) {
-    if (before == after) return;
-    total = total - before + after;
-    size_t& held = per_address[ip];
-    held = held - before + after;
-    if (held == 0) per_address.erase(ip);
-  }
-};
-
 }  // namespace
-
-// Every connection of every server of the program takes its turns in one
-// round: a backlog on one port never goes ahead of another client's message
-// on another port. Each event earns one turn; a turn handles the next event
-// of the next connection in the round.
-class TurnRound {
- public:
-  static TurnRound& shared() {
-    static TurnRound* round = new TurnRound;  // lives as long as the event loop
-    return *round;
-  }
-
-  // A connection of `server` with no event waiting has one now.
-  void join(TcpServer::Impl* server, const Text& peer) { round_.emplace_back(server, peer); }
-  // One more event waits somewhere: one more turn.
-  void add_turn() {
-    ++turns_due_;
-    post();
-  }
-  // A server going away takes its connections out of the round.
-  void leave(TcpServer::Impl* server) {
-    round_.erase(std::remove_if(round_.begin(), round_.end(),
-                                [server](const auto& e) { return e.first == server; }),
-                 round_.end());
-  }
-
- private:
-  // Turns are taken in slices of about 2 ms from one posted event, and the
-  // event loop reads every socket between two slices: a backlog read in one
-  // go still lets a message that comes meanwhile from another client take
-  // its turn, and a thousand quick requests do not cost a thousand polls.
-  //
-  // A lone event read in the sockets' round is handled as soon as that round
-  // ends, in the same turn of the loop: a request to a quiet server costs one
-  // wake-up of the loop, not two. Several events, and the turns a slice
-  // leaves, wait for a posted slice as before (under load that kept another
-  // client's request nearer the floor, docs/performance.md).
-  void post() {
-    if (posted_ || turns_due_ == 0) return;
-    posted_ = true;
-    if (PollSet::here().after_round([this] { turns_due_ > 1 ? post_slice() : take_slice(); })) return;
-    post_slice();
-  }
-
-  void post_slice() {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { take_slice(); },
-                              Qt::QueuedConnection);
-  }
-
-  void take_slice() {
-    posted_ = false;
-    QElapsedTimer slice;
-    slice.start();
-    while (turns_due_ > 0) {
-      --turns_due_;
-      // With turns left after this one, the next slice is posted before it
-      // runs: a turn may wait or open a box, and the loop inside it must go
-      // on with the rest.
-      post();
-      deliver([this] { take_turn(); });
-      if (slice.nsecsElapsed() > kTurnSliceNs) return;
-    }
-  }
-
-  void take_turn();
-
-  std::deque<std::pair<TcpServer::Impl*, Text>> round_;  // connections with events, in turn
-  size_t turns_due_ = 0;  // one per event not yet handed to `deliver`
-  bool posted_ = false;   // one slice at a time waits in the event loop
-};
 
 // Events reach handlers from the event loop, never inside a socket's
 // readiness (at the earliest once every ready socket of the round has been
@@ -187,7 +99,7 @@ class TurnRound {
 // The sockets are plain non-blocking descriptors in the thread's epoll set
 // (docs/network.md): the event loop polls that one descriptor, and a reply
 // goes to the kernel at once when nothing of its connection waits to go out.
-struct TcpServer::Impl {
+struct TcpServer::Impl : TurnRound::Member {
   TcpServer* owner;
   uint32_t cap;
   size_t max_connections = kMaxConnections;
@@ -203,8 +115,11 @@ struct TcpServer::Impl {
   Connection* running = nullptr;  // the connection whose arrival is handled
   std::map<std::string, size_t> per_address;  // open sockets per client address
   size_t open_count = 0;
-  size_t total_queued = 0;
-  std::set<Text> paused;  // peers not read until their arrivals are handled
+  size_t send_buffer = 0;  // SO_SNDBUF of each connection; 0: the kernel's own
+  // Arrivals waiting, as counted for the budget, per client address.
+  std::unordered_map<std::string, size_t> queued_by_address;
+  // Peers not read until their arrivals are handled, per client address.
+  std::unordered_map<std::string, std::set<Text>> paused;
   // Turns queued in the event loop hold this, never the server itself.
   std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
 
@@ -233,7 +148,7 @@ struct TcpServer::Impl {
     TurnRound::shared().leave(this);
     paused.clear();
     open_count = 0;
-    total_queued = 0;
+    queued_by_address.clear();
   }
 
   // Closes the socket; the connection's entry stays for its events.
@@ -263,6 +178,12 @@ struct TcpServer::Impl {
         if (per_address[ip] == 0) per_address.erase(ip);
         ::close(fd);
         continue;
+      }
+      // Sized for a LAN: what a peer that does not read pins in the kernel
+      // stays small beside what waits here, which the budgets count.
+      if (send_buffer > 0) {
+        const int bytes = int(std::min<size_t>(send_buffer, 1u << 30));
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
       }
       if (!PollSet::here().add(fd, kReading, [this, peer](uint32_t events) { ready(peer, events); })) {
         ::close(fd);
@@ -307,34 +228,39 @@ struct TcpServer::Impl {
   void ready(const Text& peer, uint32_t events) {
     auto it = connections.find(peer);
     if (it == connections.end() || it->second.fd < 0) return;
+    // Reset or broken: the peer has gone. What it sent and was not read is
+    // left unread, and nobody would read what it is answered.
+    if (events & (EPOLLHUP | EPOLLERR)) return drop(peer);
     if (events & EPOLLOUT) {
       if (!flush(peer, it->second)) return;
     }
-    if (it->second.input_ended) {
-      // Reported whatever is watched: broken both ways.
-      if (events & (EPOLLHUP | EPOLLERR)) drop(peer);
+    Connection& c = it->second;
+    if (c.input_ended) return;
+    if (c.paused) {
+      // It ended its sending (or closed) while not read: it is read to its
+      // end once its arrivals are handled, within its budget as before, and
+      // its end is not reported at every turn meanwhile.
+      if ((events & EPOLLRDHUP) && !c.end_seen) {
+        c.end_seen = true;
+        watch(c);
+      }
       return;
     }
-    // A peer that closed while it was not being read: take what it sent.
-    const bool gone = events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR);
-    if ((events & EPOLLIN) || gone) read_available(peer, gone);
+    if (events & (EPOLLIN | EPOLLRDHUP)) read_available(peer);
   }
 
   // Reads what has come, a few chunks at a time (the loop comes back for
-  // more), or everything when the peer has ended its sending.
-  void read_available(const Text& peer, bool to_the_end) {
+  // more), until the connection pauses.
+  void read_available(const Text& peer) {
     char chunk[64 * 1024];
-    for (int reads = 0; to_the_end || reads < kReadsPerTurn; ++reads) {
+    for (int reads = 0; reads < kReadsPerTurn; ++reads) {
       auto it = connections.find(peer);
       if (it == connections.end() || it->second.fd < 0 || it->second.input_ended) return;
       Connection& c = it->second;
-      if (c.paused && !to_the_end) return;
+      if (c.paused) return;
       const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (to_the_end) drop(peer);  // a peer that has gone sends nothing more
-        return;
-      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
       if (n == 0) return end_of_input(peer);  // it has said all; it may still read
       if (n < 0) return drop(peer);           // broken
       const bool good = c.framer.feed(chunk, size_t(n));
@@ -344,7 +270,7 @@ struct TcpServer::Impl {
         message.clear();
       }
       if (!good) return drop(peer);  // a length above the cap
-      if (size_t(n) < sizeof chunk && !to_the_end) return;
+      if (size_t(n) < sizeof chunk) return;
     }
   }
 
@@ -355,7 +281,7 @@ struct TcpServer::Impl {
     Connection& c = connections.at(peer);
     c.input_ended = true;
     c.paused = false;
-    paused.erase(peer);
+    forget_paused(peer, c);
     watch(c);
     post(peer, Event{Event::kClosed, {}, 0});
   }
@@ -383,6 +309,9 @@ struct TcpServer::Impl {
       change_out(c, [n](OutQueue& q) { q.consume(size_t(n)); });
     }
     if (c.closing) {
+      // Unwatched first: a handler of its arrivals may still run (in a box)
+      // and keep the socket open, and all has gone out.
+      watch(c);
       settle(peer);
       return false;
     }
@@ -391,7 +320,7 @@ struct TcpServer::Impl {
   }
 
   void watch(Connection& c) {
-    uint32_t events = c.input_ended ? 0 : c.paused ? kPausedReading : kReading;
+    uint32_t events = c.input_ended ? 0 : !c.paused ? kReading : c.end_seen ? 0 : kPausedReading;
     if (!c.out.empty()) events |= EPOLLOUT;
     PollSet::here().modify(c.fd, events);
   }
@@ -400,7 +329,7 @@ struct TcpServer::Impl {
     if (c.fd < 0 || c.input_ended || c.paused == pause) return;
     c.paused = pause;
     watch(c);
-    if (!pause) read_available(peer, false);  // what waited in the kernel
+    if (!pause) read_available(peer);  // what waited in the kernel
   }
 
   // Until its close is handled, and for a handler of its arrivals still
@@ -488,16 +417,74 @@ struct TcpServer::Impl {
     TurnRound::shared().add_turn();
   }
 
+  // What one client address may have waiting: the port's budget, shared
+  // by every address with arrivals waiting.
+  size_t address_share() const { return kMaxQueuedTotal / std::max<size_t>(1, queued_by_address.size()); }
+
+  size_t queued_from(const std::string& ip) const {
+    auto it = queued_by_address.find(ip);
+    return it == queued_by_address.end() ? 0 : it->second;
+  }
+
   void arrived(const Text& peer, Bytes message) {
     Connection& c = connections.at(peer);
     const size_t cost = message.size() + kQueueOverhead;
     c.queued_bytes += cost;
-    total_queued += cost;
-    if (c.queued_bytes > kMaxQueuedBytes || total_queued > kMaxQueuedTotal) {
+    const size_t from_address = queued_by_address[c.ip] += cost;
+    if (c.queued_bytes > kMaxQueuedBytes || from_address > address_share()) {
       set_paused(peer, c, true);
-      paused.insert(peer);
+      paused[c.ip].insert(peer);
     }
     post(peer, Event{Event::kMessage, std::move(message), cost});
+  }
+
+  void forget_paused(const Text& peer, const Connection& c) {
+    auto it = paused.find(c.ip);
+    if (it == paused.end()) return;
+    it->second.erase(peer);
+    if (it->second.empty()) paused.erase(it);
+  }
+
+  // An arrival of `c` is no longer waiting (handled, or thrown away).
+  void unqueue(Connection& c, size_t cost) {
+    c.queued_bytes -= std::min(cost, c.queued_bytes);
+    auto a = queued_by_address.find(c.ip);
+    if (a == queued_by_address.end()) return;
+    a->second -= std::min(cost, a->second);
+    if (a->second == 0) queued_by_address.erase(a);
+  }
+
+  // The paused connections of `ip` that are well within the budgets again
+  // are read again. A connection paused for its address's share waits for
+  // the address's own arrivals to be handled, and each of them looks here.
+  void resume_within_budget(const std::string& ip) {
+    auto p = paused.find(ip);
+    if (p == paused.end() || queued_from(ip) > address_share() / 2) return;
+    // Resuming reads at once and may queue more: pick the peers first.
+    std::vector<Text> resume;
+    for (const Text& peer : p->second) {
+      auto c = connections.find(peer);
+      if (c == connections.end() || c->second.queued_bytes <= kMaxQueuedBytes / 2) resume.push_back(peer);
+    }
+    for (const Text& peer : resume) {
+      auto c = connections.find(peer);
+      if (c == connections.end()) continue;
+      forget_paused(peer, c->second);
+      set_paused(peer, c->second, false);
+    }
+  }
+
+  // Arrivals of a peer that has gone are not handled: nobody reads what
+  // they would be answered. Its connect and close events stay.
+  void discard_arrivals(Connection& c) {
+    for (auto e = c.inbox.begin(); e != c.inbox.end();) {
+      if (e->kind != Event::kMessage) {
+        ++e;
+        continue;
+      }
+      unqueue(c, e->cost);
+      e = c.inbox.erase(e);
+    }
   }
 
   // The connection has ended: broken, over the cap, or dropped for reading
@@ -507,7 +494,9 @@ struct TcpServer::Impl {
     if (it == connections.end() || it->second.fd < 0) return;
     Connection& c = it->second;
     end_socket(c);
-    paused.erase(peer);
+    forget_paused(peer, c);
+    discard_arrivals(c);
+    resume_within_budget(std::string(c.ip));  // reads others, never this one
     if (c.closing) return settle(peer);
     if (c.input_ended) return;  // its close is posted already
     c.input_ended = true;
@@ -529,7 +518,7 @@ struct TcpServer::Impl {
   }
 
   // Handles the next event of `peer`, whose turn it is.
-  void take_turn(const Text& peer) {
+  void take_turn(const Text& peer) override {
     auto it = connections.find(peer);
     if (it == connections.end() || it->second.inbox.empty()) return;
     Event e = std::move(it->second.inbox.front());
@@ -550,7 +539,8 @@ struct TcpServer::Impl {
         if (auto handler = s.on_client_disconnected) handler(peer);
         break;
       case Event::kMessage: {
-        handled(peer, e.cost);
+        unqueue(it->second, e.cost);
+        resume_within_budget(std::string(it->second.ip));  // may read, and queue, more
         ++it->second.handlers_running;
         auto handler = s.on_data_arrived;
         // A handler opened by a modal dialog inside this one has its own arrival.
@@ -578,31 +568,7 @@ struct TcpServer::Impl {
     }
   }
 
-  void handled(const Text& peer, size_t cost) {
-    total_queued -= std::min(cost, total_queued);
-    auto it = connections.find(peer);
-    if (it != connections.end()) it->second.queued_bytes -= std::min(cost, it->second.queued_bytes);
-    if (paused.empty() || total_queued > kMaxQueuedTotal / 2) return;
-    // Resuming reads at once and may queue more: pick the peers first.
-    std::vector<Text> resume;
-    for (const Text& p : paused) {
-      auto c = connections.find(p);
-      if (c == connections.end() || c->second.queued_bytes <= kMaxQueuedBytes / 2) resume.push_back(p);
-    }
-    for (const Text& p : resume) {
-      paused.erase(p);
-      auto c = connections.find(p);
-      if (c != connections.end()) set_paused(p, c->second, false);
-    }
-  }
 };
-
-void TurnRound::take_turn() {
-  if (round_.empty()) return;
-  auto [server, peer] = std::move(round_.front());
-  round_.pop_front();
-  server->take_turn(peer);
-}
 
 TcpServer::TcpServer(uint32_t receive_cap) : impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
@@ -649,5 +615,7 @@ size_t TcpServer::connection_count() const { return impl_->open_count; }
 void TcpServer::set_max_connections(size_t n) { impl_->max_connections = n; }
 
 void TcpServer::set_max_connections_per_address(size_t n) { impl_->max_per_address = n; }
+
+void TcpServer::set_send_buffer(size_t bytes) { impl_->send_buffer = bytes; }
 
 }  // namespace hall

@@ -42,6 +42,11 @@ class TcpServer {
   // from one client address (default 16).
   void set_max_connections(size_t n);
   void set_max_connections_per_address(size_t n);
+  // The kernel's send buffer of each connection accepted from now on, in
+  // bytes (SO_SNDBUF; the kernel doubles it for its bookkeeping). 0, the
+  // default, leaves the kernel's own, which grows to tcp_wmem's largest (4
+  // MiB) for a peer that does not read, outside every budget here.
+  void set_send_buffer(size_t bytes);
 
   std::function<void(const Text& peer)> on_client_connected;
   std::function<void(const Bytes& message, const Text& peer)> on_data_arrived;

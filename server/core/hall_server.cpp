@@ -36,6 +36,7 @@ HallServer::HallServer()
   service_server.set_max_connections(kServiceConnections);
   title_server.set_max_connections(kTitleConnections);
   shop_server.set_max_connections(kShopConnections);
+  for (TcpServer* port : {&service_server, &title_server, &shop_server}) port->set_send_buffer(kLanSendBuffer);
 }
 
 HallServer::~HallServer() {

@@ -9,7 +9,8 @@
 // Usage: bench_busy_hall <assembled program folder> [scenario...]
 //   staffcall secondcall orders uploads bigorders manypcs [N] cafeday [minutes]
 //   slowread fdlimit floodcalls floodshortcalls floodqueue floodnames floodapps floodshortapps
-//   (none: all of them, manypcs 1000, cafeday 10)
+//   attacks [seconds each] storm songlist
+//   (none: all of them, manypcs 1000, cafeday 10, attacks 20)
 // Run it in a private network namespace: the ports are the fixed ones.
 #include <unistd.h>
 
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: bench_busy_hall <assembled program folder> [staffcall] [secondcall] [orders] "
                  "[uploads] [bigorders] [manypcs [N]] [cafeday [minutes]] [slowread] [fdlimit] [floodcalls] "
-                 "[floodshortcalls] [floodqueue] [floodnames] [floodapps] [floodshortapps]\n");
+                 "[floodshortcalls] [floodqueue] [floodnames] [floodapps] [floodshortapps] "
+                 "[attacks [seconds]] [storm] [songlist]\n");
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come
@@ -55,7 +57,8 @@ int main(int argc, char** argv) {
                                                   {"uploads", 0},   {"bigorders", 0},  {"manypcs", 1000},
                                                   {"cafeday", 10},  {"slowread", 0},   {"fdlimit", 0},
                                                   {"floodcalls", 0}, {"floodshortcalls", 0}, {"floodqueue", 0},
-                                                  {"floodnames", 0}, {"floodapps", 0}, {"floodshortapps", 0}};
+                                                  {"floodnames", 0}, {"floodapps", 0}, {"floodshortapps", 0},
+                                                  {"attacks", 20},  {"storm", 0},      {"songlist", 0}};
   std::vector<Run> runs;
   for (int i = 2; i < argc; ++i) {
     auto d = defaults.find(argv[i]);
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
   if (runs.empty())
     for (const char* n : {"staffcall", "secondcall", "orders", "uploads", "bigorders", "manypcs", "cafeday",
                           "slowread", "fdlimit", "floodcalls", "floodshortcalls", "floodqueue", "floodnames",
-                          "floodapps", "floodshortapps"})
+                          "floodapps", "floodshortapps", "attacks", "storm", "songlist"})
       runs.push_back({n, defaults.at(n)});
 
   std::printf("machine: %u cores, %s\n", std::thread::hardware_concurrency(), cpu_model().c_str());
@@ -89,6 +92,9 @@ int main(int argc, char** argv) {
       {"cafeday", [](Hall& h, double m) { cafe_day_scenario(h, m); }},
       {"slowread", [](Hall& h, double) { slow_readers_scenario(h); }},
       {"fdlimit", [](Hall& h, double) { descriptor_limit_scenario(h); }},
+      {"attacks", [](Hall& h, double s) { attacks_scenario(h, s); }},
+      {"storm", [](Hall& h, double) { storm_scenario(h); }},
+      {"songlist", [](Hall& h, double) { song_list_scenario(h); }},
   };
   const std::string music_edb = (folder / "edb" / "Music.edb").string();
   for (const char* kind : {"floodcalls", "floodshortcalls", "floodqueue", "floodnames", "floodapps",

@@ -51,6 +51,9 @@ void slow_readers_scenario(Hall& hall);
 void descriptor_limit_scenario(Hall& hall);
 // `kind`: floodcalls floodshortcalls floodqueue floodnames floodapps floodshortapps.
 void flood_scenario(Hall& hall, const std::string& kind, const std::string& music_edb);
+void attacks_scenario(Hall& hall, double seconds);
+void storm_scenario(Hall& hall);
+void song_list_scenario(Hall& hall);
 
 // "购买√machine√product√quantity√..." with `lines` lines.
 std::string order(const std::string& machine, const std::string& product, int lines = 1);

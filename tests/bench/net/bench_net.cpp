@@ -1,13 +1,16 @@
 // Prints the network layer's figures on 127.0.0.1:
 //  - round trip of a 20-byte message (TcpClient -> TcpServer -> back),
 //    p50 and p99 over 10,000;
-//  - a 10 MiB remote call (RpcClient -> RpcServer -> "DGF").
+//  - a 10 MiB remote call (RpcClient -> RpcServer -> "DGF");
+//  - a 1.18 MB reply (a long song list) asked and read to its last byte,
+//    with the kernel's own send buffer and with one of 256 KiB.
 // Targets: p99 round trip under 1 ms; the 10 MiB call under 100 ms.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/net/rpc_client.h"
@@ -71,11 +74,38 @@ int big_calls(int count) {
   return 0;
 }
 
+// `send_buffer`: the server's SO_SNDBUF (0: the kernel's own).
+int long_replies(int count, size_t send_buffer) {
+  TcpServer server;
+  server.set_send_buffer(send_buffer);
+  if (!server.listen(0)) return 1;
+  const Bytes list(1180000, 'l');
+  server.on_data_arrived = [&](const Bytes&, const Text& peer) { server.send(peer, list); };
+  TcpClient client;
+  if (!client.connect(Text::from_gbk("127.0.0.1"), server.port())) return 1;
+  QEventLoop loop;
+  client.on_data_arrived = [&](const Bytes&) { loop.quit(); };
+  std::vector<double> us;
+  QElapsedTimer t;
+  for (int i = 0; i < count + 20; ++i) {  // the first 20 warm up
+    t.start();
+    client.send("song list");
+    loop.exec();
+    if (i >= 20) us.push_back(double(t.nsecsElapsed()) / 1000.0);
+  }
+  std::printf("reply of 1.18 MB, send buffer %s, %d times: p50 %.0f us, p99 %.0f us\n",
+              send_buffer ? (std::to_string(send_buffer >> 10) + " KiB").c_str() : "the kernel's own", count,
+              percentile(us, 0.50), percentile(us, 0.99));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int rc = round_trips(10000);
   rc |= big_calls(20);
+  rc |= long_replies(200, 0);
+  rc |= long_replies(200, 256u << 10);
   return rc;
 }

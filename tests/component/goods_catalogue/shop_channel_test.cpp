@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/text/text_ops.h"
 #include "platform/ui/image.h"
@@ -122,6 +123,44 @@ TEST_F(ShopChannel, APictureChangedInBetweenIsTheOneSent) {
   ASSERT_TRUE(delete_first_record("sp.edb"_gbk, "名称"_gbk, "可乐"_gbk));
   clock->advance(kShopFilesLookAgainMs);
   EXPECT_EQ(ask_raw(*c, "图片可乐"_gbk.gbk()), jpeg_of(other));  // the second 可乐 now comes first
+}
+
+// sp.edb, pic\ and each picture are looked at once a second at most: a
+// change made just after a request is not seen by the requests of that
+// same second, and is seen by the first one after it.
+TEST_F(ShopChannel, ShopFilesAreLookedAtOnceASecond) {
+  auto c = shop_client();
+  const Bytes cola_jpeg = "图片"_gbk.gbk() + ui::image_to_jpeg(file_read_all(cola_));
+  const Bytes other_jpeg = "图片"_gbk.gbk() + ui::image_to_jpeg(file_read_all(folder() + "\\pic\\other.jpg"_gbk));
+  ASSERT_NE(cola_jpeg, other_jpeg);
+  struct Case {
+    const char* what;
+    const char* request;
+    std::function<void()> change;
+    Bytes before, after;
+  };
+  const Case cases[] = {
+      {"a picture written over", "图片可乐", [&] { file_write_all(cola_, file_read_all(folder() + "\\pic\\other.jpg"_gbk)); },
+       cola_jpeg, other_jpeg},
+      {"a record of sp.edb changed", "图片可乐",
+       [&] {
+         RecordFile f = open_record_file("sp.edb"_gbk);
+         ASSERT_TRUE(seek_product(f, "可乐"_gbk));
+         ASSERT_TRUE(db_update(f, {"可乐"_gbk, "饮料"_gbk, "3"_gbk, "瓶"_gbk, "gone.jpg"_gbk}));
+       },
+       other_jpeg, "无找"_gbk.gbk()},
+      {"a picture put into pic\\, its name in other letters", "图片泡面", [&] { put_picture("GONE.JPG"); }, "无找"_gbk.gbk(), cola_jpeg},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    clock->advance(kShopFilesLookAgainMs);
+    ASSERT_EQ(ask_raw(*c, Text::from_utf8(k.request).gbk()), k.before);
+    k.change();
+    clock->advance(kShopFilesLookAgainMs - 1);
+    EXPECT_EQ(ask_raw(*c, Text::from_utf8(k.request).gbk()), k.before) << "looked at again within the second";
+    clock->advance(1);
+    EXPECT_EQ(ask_raw(*c, Text::from_utf8(k.request).gbk()), k.after);
+  }
 }
 
 // A picture sent again from memory is one whose file has not changed since

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "loopback.h"
+#include "platform/events/dispatch.h"
 #include "platform/events/program_life.h"
+#include "platform/net/poll_set.h"
 #include "platform/net/rpc_client.h"
 #include "platform/net/rpc_frame.h"
 #include "platform/net/rpc_server.h"
@@ -27,7 +29,9 @@ struct Heard {
   bool closed = false;
 };
 
-Heard listen_to(RawClient& c, size_t expected, int timeout_ms = 5000) {
+// Waits for the server's close as long as only a hang would take: at a
+// load of 50 one of the fifteen exchanges below once ran past 5 s.
+Heard listen_to(RawClient& c, size_t expected, int timeout_ms = 60000) {
   Heard h;
   pump_until([&] {
     h.closed = !c.pump();
@@ -58,7 +62,39 @@ TEST(HalfClosedPeer, GetsItsReplyOnTheTcpServerThenTheClose) {
       for (const Bytes& m : h.messages) EXPECT_TRUE(m == (request == std::string("big") ? big : "re:" + Bytes(request)));
     }
   }
-  EXPECT_TRUE(pump_until([&] { return server.connection_count() == 0; }));
+  EXPECT_TRUE(pump_until([&] { return server.connection_count() == 0; }, 60000));
+}
+
+// The peer's close is handled while a handler of its request still runs
+// inside a box, and the reply goes out meanwhile: once all of it has gone,
+// the socket is not reported again and again until the handler returns.
+TEST(HalfClosedPeer, ABoxOpenedAfterItsCloseWasHandledDoesNotSpin) {
+  test_app();
+  TcpServer server;
+  ASSERT_TRUE(server.listen(0));
+  const Bytes big(8u << 20, 'b');  // more than the kernel takes at once
+  RawClient c;
+  bool closed = false;
+  uint64_t rounds_after_reply = 0;
+  server.on_client_disconnected = [&](const Text&) { closed = true; };
+  server.on_data_arrived = [&](const Bytes&, const Text& peer) {
+    server.send(peer, big);
+    ModalScope box;  // the close is handled in here
+    ASSERT_TRUE(pump_until([&] { return closed; }));
+    pump_until([] { return false; }, 400);  // then the client reads
+    ASSERT_TRUE(pump_until([&] {
+      c.pump();
+      return c.in.size() == big.size() + 4;
+    }, 60000));
+    const uint64_t before = PollSet::here().rounds();
+    pump_until([] { return false; }, 500);
+    rounds_after_reply = PollSet::here().rounds() - before;
+  };
+  ASSERT_TRUE(c.connect(server.port()));
+  ASSERT_TRUE(c.write(frame_message("song list")));
+  c.end_sending();
+  ASSERT_TRUE(pump_until([&] { return !c.pump(); }, 60000)) << "the server did not close";
+  EXPECT_LE(rounds_after_reply, 5u) << "rounds of ready sockets in half a second with nothing to do";
 }
 
 const Text kUpload = Text::from_gbk("upload");

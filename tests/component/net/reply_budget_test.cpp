@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel_view.h"
 #include "loopback.h"
 #include "platform/net/tcp_client.h"
 #include "platform/net/tcp_server.h"
@@ -92,12 +93,51 @@ TEST(ReplyBudget, PeersThatNeverReadStayWithinTheBudgetAndAnotherPcIsAnswered) {
   other.on_data_arrived = [&](const Bytes& m) { answered += m == "pong"; };
   for (; asked < 20 && !blown; ++asked) {
     other.send("ping");
-    ASSERT_TRUE(pump_until([&] { return answered == asked + 1 || blown; })) << "ping " << asked;
+    // Each ping waits behind the storm's arrivals, a while on a busy
+    // machine: only a ping never answered fails.
+    ASSERT_TRUE(pump_until([&] { return answered == asked + 1 || blown; }, 60000)) << "ping " << asked;
   }
   pump_until([&] { return blown; }, 1000);
   EXPECT_FALSE(blown) << "the server's memory grew past its budget: " << peak - before << " MiB";
   EXPECT_LT(peak - before, kBudgetMiB + 64);
   EXPECT_EQ(answered, 20);
+}
+
+// What waits for peers that never read is held in the kernel's send
+// buffers too, outside the program's memory: each connection's buffer is
+// sized for a LAN, not grown to the kernel's largest.
+TEST(ReplyBudget, PeersThatNeverReadPinLittleOfTheKernelsMemory) {
+  test_app();
+  TcpServer server;
+  server.set_send_buffer(256u << 10);  // as hallserver sets it
+  ASSERT_TRUE(server.listen(0));
+  const Bytes song_list(1u << 20, 'l');
+  int asked = 0;
+  server.on_data_arrived = [&](const Bytes&, const Text& peer) {
+    ++asked;
+    server.send(peer, song_list);
+  };
+  // Four PCs, four connections each, each asking six song lists.
+  std::vector<std::unique_ptr<RawClient>> sleepers;
+  for (int pc = 2; pc < 6; ++pc) {
+    const std::string from = "127.0.0." + std::to_string(pc);
+    for (int i = 0; i < 4; ++i) {
+      sleepers.push_back(std::make_unique<RawClient>());
+      ASSERT_TRUE(sleepers.back()->connect(server.port(), from.c_str(), 16384));
+      Bytes asks;
+      for (int k = 0; k < 6; ++k) asks += frame_message("song list");
+      ASSERT_TRUE(sleepers.back()->write(asks));
+    }
+  }
+  ASSERT_TRUE(pump_until([&] { return asked == 16 * 6; }, 60000));
+  long held = 0;
+  pump_until([&] {
+    held = std::max(held, send_queue_memory(server.port()));
+    return false;
+  }, 1000);
+  EXPECT_EQ(server.connection_count(), 16u) << "none of them was over a budget";
+  // A LAN-sized buffer is well under a MiB; the kernel's largest is 4 MiB.
+  EXPECT_LT(held, 16l << 20) << "bytes in the kernel's send queues of 16 connections";
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ class Peers : public testing::Test {
 // The handler waits (an announcement between its clips); its client
 // closes meanwhile; the handler then sends to it. A close is not told from
 // a peer that only ended its sending, so the first send may still go out;
-// the reset it brings back ends the connection, and the second finds it gone.
+// the reset it brings back ends the connection (however long the kernel
+// takes on a busy machine), and the second finds it gone.
 TEST_F(Peers, AClientThatClosesWhileItsHandlerWaitsIsSentToWithoutHarm) {
   int handled = 0, sent_ok = 0;
   RawPeer* current = nullptr;
@@ -68,7 +69,7 @@ TEST_F(Peers, AClientThatClosesWhileItsHandlerWaitsIsSentToWithoutHarm) {
     QTimer::singleShot(10, [&] { current->socket.abort(); });
     wait_ms(60);
     server.send(peer, "您的歌曲");
-    wait_ms(20);
+    for (int waited = 0; server.connected(peer) && waited < 3000; waited += 5) wait_ms(5);
     sent_ok += server.send(peer, "again") ? 1 : 0;
     ++handled;
   };
@@ -79,7 +80,7 @@ TEST_F(Peers, AClientThatClosesWhileItsHandlerWaitsIsSentToWithoutHarm) {
     p.write(frame_message("点播"));
     ASSERT_TRUE(run_loop_until([&] { return handled == i + 1; })) << "try " << i;
   }
-  EXPECT_LT(sent_ok, 50);  // the peers really were gone when sent to
+  EXPECT_EQ(sent_ok, 0);  // the peers really were gone when sent to
   std::vector<Bytes> inbox;
   server.on_data_arrived = [&](const Bytes& m, const Text& peer) { server.send(peer, m); };
   auto next = client(&inbox);

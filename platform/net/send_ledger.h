@@ -1,0 +1,34 @@
+#pragma once
+// Inside the network layer only: what waits to go out on every server
+// connection of the thread, per client address and in all, and the servers
+// whose connections hold it.
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/tcp_server.h"
+
+namespace hall {
+
+struct SendLedger {
+  size_t total = 0;
+  std::unordered_map<std::string, size_t> per_address;
+  std::vector<TcpServer::Impl*> servers;
+
+  // The ledger of the calling thread.
+  static SendLedger& here();
+  size_t held_by(const std::string& ip) const {
+    auto it = per_address.find(ip);
+    return it == per_address.end() ? 0 : it->second;
+  }
+  void change(const std::string& ip, size_t before, size_t after) {
+    if (before == after) return;
+    total = total - before + after;
+    size_t& held = per_address[ip];
+    held = held - before + after;
+    if (held == 0) per_address.erase(ip);
+  }
+};
+
+}  // namespace hall

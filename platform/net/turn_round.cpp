@@ -1,0 +1,106 @@
+#include "platform/net/turn_round.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+#include "platform/events/dispatch.h"
+#include "platform/net/poll_set.h"
+
+namespace hall {
+namespace {
+
+constexpr qint64 kTurnSliceNs = 2'000'000;  // turns taken between two reads
+
+}  // namespace
+
+TurnRound& TurnRound::shared() {
+  static TurnRound* round = new TurnRound;  // lives as long as the event loop
+  return *round;
+}
+
+namespace {
+
+// The address of "ip:port" (an IPv6 address has colons of its own).
+std::string address_of(const Text& peer) {
+  const std::string& text = peer.gbk();
+  const size_t colon = text.rfind(':');
+  return colon == std::string::npos ? text : text.substr(0, colon);
+}
+
+}  // namespace
+
+void TurnRound::join(Member* server, const Text& peer) {
+  std::string address = address_of(peer);
+  std::deque<Turn>& turns = waiting_[address];
+  if (turns.empty()) addresses_.push_back(std::move(address));
+  turns.emplace_back(server, peer);
+}
+
+void TurnRound::leave(Member* server) {
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    std::deque<Turn>& turns = it->second;
+    turns.erase(std::remove_if(turns.begin(), turns.end(), [server](const Turn& t) { return t.first == server; }),
+                turns.end());
+    it = turns.empty() ? waiting_.erase(it) : std::next(it);
+  }
+  addresses_.erase(std::remove_if(addresses_.begin(), addresses_.end(),
+                                  [this](const std::string& a) { return waiting_.count(a) == 0; }),
+                   addresses_.end());
+}
+
+// Turns are taken in slices of about 2 ms from one posted event, and the
+// event loop reads every socket between two slices: a backlog read in one
+// go still lets a message that comes meanwhile from another client take
+// its turn, and a thousand quick requests do not cost a thousand polls.
+//
+// A lone event read in the sockets' round is handled as soon as that round
+// ends, in the same turn of the loop: a request to a quiet server costs one
+// wake-up of the loop, not two. Several events, and the turns a slice
+// leaves, wait for a posted slice as before (under load that kept another
+// client's request nearer the floor, docs/performance.md).
+void TurnRound::post() {
+  if (posted_ || turns_due_ == 0) return;
+  posted_ = true;
+  if (PollSet::here().after_round([this] { turns_due_ > 1 ? post_slice() : take_slice(); })) return;
+  post_slice();
+}
+
+void TurnRound::post_slice() {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { take_slice(); },
+                            Qt::QueuedConnection);
+}
+
+void TurnRound::take_slice() {
+  posted_ = false;
+  QElapsedTimer slice;
+  slice.start();
+  while (turns_due_ > 0) {
+    --turns_due_;
+    // With turns left after this one, the next slice is posted before it
+    // runs: a turn may wait or open a box, and the loop inside it must go
+    // on with the rest.
+    post();
+    deliver([this] { take_turn(); });
+    if (slice.nsecsElapsed() > kTurnSliceNs) return;
+  }
+}
+
+void TurnRound::take_turn() {
+  if (addresses_.empty()) return;
+  std::string address = std::move(addresses_.front());
+  addresses_.pop_front();
+  auto it = waiting_.find(address);
+  if (it == waiting_.end()) return;
+  auto [server, peer] = std::move(it->second.front());
+  it->second.pop_front();
+  if (it->second.empty()) {
+    waiting_.erase(it);
+  } else {
+    addresses_.push_back(std::move(address));
+  }
+  server->take_turn(peer);  // may join again: behind the others of its address
+}
+
+}  // namespace hall

@@ -1,0 +1,58 @@
+#pragma once
+// Inside the network layer only: every connection of every server of the
+// program takes its turns in one round, so a backlog on one port never goes
+// ahead of another client's message on another port. Each event earns one
+// turn; a turn handles the next event of the next connection in the round.
+// The round goes round the client addresses, and each address's turn goes
+// round its connections: a PC with sixteen busy connections takes one turn
+// between two of another PC's, not sixteen. The round runs on the
+// user-interface thread.
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/text/text.h"
+
+namespace hall {
+
+class TurnRound {
+ public:
+  // A server whose connections take turns.
+  class Member {
+   public:
+    // Handles the next event of `peer`, whose turn it is.
+    virtual void take_turn(const Text& peer) = 0;
+
+   protected:
+    ~Member() = default;
+  };
+
+  static TurnRound& shared();
+
+  // A connection of `server` with no event waiting has one now.
+  void join(Member* server, const Text& peer);
+  // One more event waits somewhere: one more turn.
+  void add_turn() {
+    ++turns_due_;
+    post();
+  }
+  // A server going away takes its connections out of the round.
+  void leave(Member* server);
+
+ private:
+  void post();
+  void post_slice();
+  void take_slice();
+  void take_turn();
+
+  using Turn = std::pair<Member*, Text>;
+  // Client addresses with events, in turn, and their connections, in turn.
+  std::deque<std::string> addresses_;
+  std::unordered_map<std::string, std::deque<Turn>> waiting_;
+  size_t turns_due_ = 0;  // one per event not yet handed to `deliver`
+  bool posted_ = false;   // one slice at a time waits in the event loop
+};
+
+}  // namespace hall
