@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -56,12 +57,40 @@ bool replace_file(const fs::path& from, const fs::path& to, fs::perms mode, std:
   return true;
 }
 
-// A link where the café's own file or folder should be is not followed:
-// whoever may write the folder could have pointed it anywhere.
-bool is_link(const fs::path& p, AssemblyReport& report) {
+void warn_once(AssemblyReport& report, const std::string& warning) {
+  if (std::find(report.warnings.begin(), report.warnings.end(), warning) == report.warnings.end())
+    report.warnings.push_back(warning);
+}
+
+// A link on the way to the café's own file or folder is not followed,
+// whichever component it is: whoever may write the folder could have
+// pointed it anywhere. A component that is not a folder stops the way too.
+bool blocked(const fs::path& dest, const fs::path& rel, AssemblyReport& report) {
+  fs::path at = dest;
+  for (auto part = rel.begin(); part != rel.end(); ++part) {
+    at /= *part;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(at, ec);
+    if (fs::is_symlink(st)) {
+      warn_once(report, at.string() + " is a link, not the café's own: left as it is");
+      return true;
+    }
+    if (st.type() == fs::file_type::not_found) return false;
+    if (std::next(part) != rel.end() && !fs::is_directory(st)) {
+      warn_once(report, at.string() + " is not a folder: left as it is");
+      return true;
+    }
+  }
+  return false;
+}
+
+// Only a regular file is read or kept as the café's file: a fifo or a
+// device in its place would hold whoever opens it.
+bool not_regular(const fs::path& p, AssemblyReport& report) {
   std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(p, ec))) return false;
-  report.warnings.push_back(p.string() + " is a link, not the café's own: left as it is");
+  const fs::file_status st = fs::symlink_status(p, ec);
+  if (st.type() == fs::file_type::not_found || fs::is_regular_file(st)) return false;
+  warn_once(report, p.string() + " is not a regular file: left as it is");
   return true;
 }
 
@@ -72,10 +101,11 @@ bool present(const fs::path& p) {
 }
 
 // Copies only when `to` is missing; an existing file is the café's.
-void copy_if_missing(const fs::path& from, const fs::path& to, fs::perms mode,
+void copy_if_missing(const fs::path& from, const fs::path& dest, const fs::path& rel, fs::perms mode,
                      AssemblyReport& report) {
   std::error_code ec;
-  if (is_link(to, report) || present(to)) return;
+  const fs::path to = dest / rel;
+  if (blocked(dest, rel, report) || not_regular(to, report) || present(to)) return;
   std::string why;
   if (!fs::is_regular_file(from, ec)) {
     report.errors.push_back("missing template " + from.string());
@@ -92,23 +122,24 @@ const std::vector<std::string>& cafe_subfolders() {
 void make_folders(const fs::path& dest, const std::vector<std::string>& subfolders, AssemblyReport& report) {
   for (const auto& sub : subfolders) {
     std::error_code ec;
-    if (is_link(dest / fs::path(sub), report)) continue;
+    if (blocked(dest, fs::path(sub), report)) continue;
     fs::create_directories(dest / fs::path(sub), ec);
     if (ec) report.errors.push_back("cannot make " + (dest / fs::path(sub)).string());
   }
 }
 
 void make_record_files(const fs::path& dest, AssemblyReport& report) {
-  auto password = read_ini_value(dest / "config.ini", "config", "dbpass");
+  std::optional<std::string> password;
+  if (!blocked(dest, "config.ini", report) && !not_regular(dest / "config.ini", report))
+    password = read_ini_value(dest / "config.ini", "config", "dbpass");
   const Text pass = Text::from_gbk(password.value_or(""));
-  std::error_code link_ec;
-  if (fs::is_symlink(fs::symlink_status(dest / "edb", link_ec))) return;
+  if (blocked(dest, "edb", report)) return;
   for (const auto& schema : record_schemas()) {
     fs::path path = dest / "edb" / schema.file;
-    std::error_code ec;
-    if (is_link(path, report)) continue;
+    if (blocked(dest, fs::path("edb") / schema.file, report) || not_regular(path, report)) continue;
     if (present(path)) {
-      if (!db_open(path.string(), pass).is_open()) {
+      // Without a readable config.ini there is no password to try it with.
+      if (password && !db_open(path.string(), pass).is_open()) {
         report.warnings.push_back(path.string() +
                                   " is kept but cannot be opened with [config] dbpass");
       }
@@ -123,11 +154,10 @@ void make_record_files(const fs::path& dest, AssemblyReport& report) {
 }
 
 void make_empty_data_files(const fs::path& dest, AssemblyReport& report) {
-  std::error_code link_ec;
-  if (fs::is_symlink(fs::symlink_status(dest / "edb", link_ec))) return;
+  if (blocked(dest, "edb", report)) return;
   for (const char* name : {"edb.dat", "data.dat"}) {
     fs::path path = dest / "edb" / name;
-    if (is_link(path, report) || present(path)) continue;
+    if (blocked(dest, fs::path("edb") / name, report) || not_regular(path, report) || present(path)) continue;
     std::ofstream out(path, std::ios::binary);
     if (!out) report.errors.push_back("cannot create " + path.string());
   }
@@ -135,10 +165,8 @@ void make_empty_data_files(const fs::path& dest, AssemblyReport& report) {
 
 void make_settings_and_records(const fs::path& source_root, const fs::path& dest, AssemblyReport& report) {
   // config.ini holds the database password: readable by its owner only.
-  copy_if_missing(source_root / "assets" / "config.ini", dest / "config.ini", fs::perms(0600),
-                  report);
-  copy_if_missing(source_root / "assets" / "client.ini", dest / "client.ini", fs::perms(0644),
-                  report);
+  copy_if_missing(source_root / "assets" / "config.ini", dest, "config.ini", fs::perms(0600), report);
+  copy_if_missing(source_root / "assets" / "client.ini", dest, "client.ini", fs::perms(0644), report);
   make_record_files(dest, report);
   make_empty_data_files(dest, report);
 }
@@ -222,11 +250,11 @@ AssemblyReport assemble_cafe_files(const fs::path& source_root, const fs::path& 
   make_settings_and_records(source_root, dest, report);
   const fs::path announcements = fs::path("sound") / "定时播音";
   std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(dest / announcements, ec))) return report;
+  if (blocked(dest, announcements, report)) return report;
   for (auto it = fs::directory_iterator(source_root / "assets" / announcements, ec);
        !ec && it != fs::directory_iterator(); it.increment(ec)) {
     if (it->is_regular_file())
-      copy_if_missing(it->path(), dest / announcements / it->path().filename(), fs::perms(0644), report);
+      copy_if_missing(it->path(), dest, announcements / it->path().filename(), fs::perms(0644), report);
   }
   return report;
 }

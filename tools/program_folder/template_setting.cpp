@@ -1,7 +1,11 @@
 #include "tools/program_folder/template_setting.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 
 namespace hall {
 namespace {
@@ -20,12 +24,34 @@ bool same_ascii_case(const std::string& a, const std::string& b) {
   });
 }
 
+// A settings file is small; a larger one is not read further.
+constexpr size_t kMaxIniBytes = 1 << 20;
+
+// The file's bytes, or nothing when it is not a regular file: a fifo or a
+// device put in its place is never waited on.
+std::optional<std::string> read_regular(const std::filesystem::path& file) {
+  int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buf[65536];
+  ssize_t n;
+  while (bytes.size() < kMaxIniBytes && (n = read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return bytes;
+}
+
 }  // namespace
 
 std::optional<std::string> read_ini_value(const std::filesystem::path& file,
                                           const std::string& section, const std::string& key) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  std::optional<std::string> bytes = read_regular(file);
+  if (!bytes) return std::nullopt;
+  std::istringstream in(*bytes);
   std::string line;
   bool in_section = false;
   while (std::getline(in, line)) {

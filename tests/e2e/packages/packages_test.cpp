@@ -7,6 +7,7 @@
 // inside the scratch root too, so a fault damages nothing of this machine.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,10 +19,12 @@
 #include <QProcess>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <tuple>
 #include <set>
@@ -29,6 +32,7 @@
 #include <thread>
 
 #include "platform/ini/ini.h"
+#include "tests/e2e/packages/open_watch.h"
 #include "tests/support/headless_process.h"
 #include "tests/support/service_port.h"
 #include "tests/support/temp_dir.h"
@@ -205,6 +209,29 @@ class Packages : public ::testing::Test {
       all[path] = n;
     }
     return all;
+  }
+  // dpkg with a bound: a hang is a failure, not a stuck test run.
+  Ran dpkg_bounded(const std::string& args) {
+    return run("timeout -k 10 240 dpkg --root=" + quoted(root()) +
+               " --force-script-chrootless --force-depends " + args);
+  }
+  int uid_of(const std::string& user) {
+    std::istringstream lines(read_file(root() / "etc/passwd"));
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with(user + ":")) return std::stoi(line.substr(line.find(':', user.size() + 1) + 1));
+    return -1;
+  }
+  // Whether the maintainer scripts or their tools said anything at all.
+  static bool warned(const std::string& out) {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      for (const char* who : {"hall-server:", "hall-client:", "prepare-folder:", "copy_cafe_files:",
+                              "assemble_program_folder:", "find:", "chmod:"})
+        if (line.starts_with(who)) return true;
+      if (line.find("Operation not permitted") != std::string::npos || line.find("warning") != std::string::npos)
+        return true;
+    }
+    return false;
   }
   int hall_gid() {
     std::istringstream lines(read_file(root() / "etc/group"));
@@ -435,7 +462,7 @@ TEST_F(Packages, UpgradeFromTheGroupWritableLayoutRunsNothingAMemberMade) {
               read_file(fs::path(HALL_SOURCE_DIR) / "assets/sound/定时播音/禁止吸烟提醒.wav"));
   EXPECT_EQ(read_file(cafe / "歌曲/我的歌.mp3"), "一首歌\n");
   EXPECT_TRUE(fs::is_regular_file(cafe / "edb/sg.edb"));
-  EXPECT_FALSE(fs::exists(root() / "opt/hall.moving"));
+  EXPECT_FALSE(fs::exists(root() / "opt/hall.moving")) << last_;
   for (const char* file : {"config.ini", "edb", "歌曲", "sound/定时播音"}) {
     EXPECT_EQ(after[std::string(kServerFolder) + "/" + file].type, 'l') << file;
     EXPECT_EQ(fs::canonical(folder / file), fs::canonical(cafe / file)) << file;
@@ -554,21 +581,269 @@ TEST_F(Packages, PlantedLinksGainTheirPlanterNothing) {
   }
 }
 
-// Removing the packages takes everything out of /opt; purging them keeps
-// the café's records, songs and settings in /var/lib, which the README
-// tells how to remove.
-TEST_F(Packages, PurgeLeavesNothingInTheProgramFoldersAndKeepsTheCafesFiles) {
+// The first release's café files are copied by one unprivileged step: what
+// a member planted among them gives nobody new rights. No copy carries a
+// set-user-ID or set-group-ID bit, and fifos are not copied at all.
+TEST_F(Packages, UpgradeCopiesNoSetIdBitsAndNoFifos) {
+  install_deb(group_writable_layout_deb());
+  const fs::path songs = root() / kServerFolder / "歌曲";
+  Ran member = as_member("cd " + quoted(songs) + "\n"
+                         "printf '#!/bin/sh\\nid\\n' > suidsh; chmod 4755 suidsh\n"
+                         "printf '#!/bin/sh\\nid\\n' > sgidsh; chmod 2755 sgidsh\n"
+                         "mkdir folder; chmod 2775 folder; printf x > folder/inner; chmod 6755 folder/inner\n"
+                         "mkfifo pipe.mp3\n"
+                         "echo 一首歌 > 我的歌.mp3\n");
+  ASSERT_EQ(member.status, 0) << member.out;
+  install("hall-server");
+  const fs::path cafe = root() / kServerCafe;
+  EXPECT_EQ(read_file(cafe / "歌曲/我的歌.mp3"), "一首歌\n");
+  int set_id = 0, fifos = 0;
+  for (const auto& [path, n] : nodes()) {
+    if (!path.starts_with(kServerCafe)) continue;
+    if (n.type == 'f' && (n.mode & 06000)) ADD_FAILURE() << ++set_id << " set-ID file: " << path << " " << std::oct << n.mode;
+    if (n.type == 'p') ADD_FAILURE() << ++fifos << " fifo: " << path;
+  }
+  EXPECT_EQ(set_id, 0);
+  EXPECT_EQ(fifos, 0);
+}
+
+// Root, in the maintainer scripts, opens nothing a member could write:
+// every file and folder of the old layout is opened by the unprivileged
+// step alone, which runs in a session of its own, with no new privileges,
+// without root's terminal as its input. The watch holds each open until
+// its opener is looked at.
+TEST_F(Packages, RootOpensNothingOfTheGroupsAndTheStepRunsAlone) {
+  install_deb(group_writable_layout_deb());
+  const fs::path folder = root() / kServerFolder;
+  write_file(folder / "sound/定时播音/打烊提醒.wav", "the café's recording");
+  ASSERT_EQ(as_member("echo 一首歌 > " + quoted(folder / "歌曲/我的歌.mp3") + "\n").status, 0);
+  OpenWatch watch;
+  ASSERT_TRUE(watch.ok()) << "fanotify: " << strerror(errno);
+  for (const char* p : {"config.ini", "sound/定时播音/打烊提醒.wav", "sound/定时播音/禁止吸烟提醒.wav", "歌曲",
+                        "歌曲/我的歌.mp3"})
+    ASSERT_TRUE(watch.mark(folder / p)) << p;
+  Ran r = dpkg_bounded("-i " + quoted(deb("hall-server")));
+  watch.stop();
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::vector<Opener> openers = watch.openers();
+  const int hall_user = uid_of("_hall");
+  EXPECT_FALSE(openers.empty());
+  for (const Opener& o : openers) {
+    SCOPED_TRACE(o.path);
+    EXPECT_EQ(o.uid, hall_user);
+    EXPECT_NE(o.session, getsid(0)) << "the step shares root's session";
+    EXPECT_TRUE(o.no_new_privs);
+    EXPECT_EQ(o.fd0, "/dev/null");
+  }
+  EXPECT_EQ(read_file(root() / kServerCafe / "sound/定时播音/打烊提醒.wav"), "the café's recording");
+}
+
+// A member adds a file to the moved song folder through a descriptor it
+// holds, each time someone opens that folder: the file is copied or kept,
+// never removed, and configuration completes.
+TEST_F(Packages, FilesAddedDuringTheUpgradeAreNeverRemoved) {
+  install_deb(group_writable_layout_deb());
+  const fs::path songs = root() / kServerFolder / "歌曲";
+  const int hall = hall_gid();
+  int held = open(songs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  std::vector<std::string> added;
+  std::mutex added_mutex;
+  OpenWatch watch([&](const Opener& o) {
+    std::lock_guard<std::mutex> lock(added_mutex);
+    std::string name = "late-" + std::to_string(added.size()) + ".mp3";
+    int fd = openat(held, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
+    if (fd < 0) return;
+    (void)!write(fd, "late", 4);
+    (void)!fchown(fd, kMember, hall);
+    close(fd);
+    added.push_back(name);
+    (void)o;
+  });
+  ASSERT_TRUE(watch.ok());
+  ASSERT_TRUE(watch.mark(songs));
+  Ran r = dpkg_bounded("-i " + quoted(deb("hall-server")));
+  watch.stop();
+  close(held);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(status("hall-server").substr(0, 21), "install ok installed ");
+  EXPECT_FALSE(added.empty());
+  std::map<std::string, Node> after = nodes();
+  for (const std::string& name : added) {
+    bool kept = false;
+    for (const auto& [path, n] : after)
+      kept = kept || (n.type == 'f' && fs::path(path).filename() == name &&
+                      (path.starts_with(kServerCafe) || path.starts_with("opt/hall.moving")));
+    EXPECT_TRUE(kept) << name << " was removed";
+  }
+}
+
+// A fifo where the café's settings file is: configuration still completes,
+// and says which entry is not as expected.
+TEST_F(Packages, AFifoInTheCafesPlaceHoldsNothing) {
+  install("hall-server");
+  const fs::path config = root() / kServerCafe / "config.ini";
+  ASSERT_EQ(as_member("mv " + quoted(config) + " " + quoted(fs::path(config.string() + ".gone")) + "\nmkfifo " +
+                      quoted(config) + "\n").status, 0);
+  Ran r = dpkg_bounded("-i " + quoted(deb("hall-server")));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(status("hall-server").substr(0, 21), "install ok installed ");
+  EXPECT_NE(r.out.find("config.ini"), std::string::npos) << r.out;
+}
+
+// The café keeps its records on a bigger disk (edb a link): the upgrade
+// copies nothing through the link, loses none of the first release's
+// records, and says where they are.
+TEST_F(Packages, RecordsNotCopiedStayAndTheTerminalSaysWhere) {
+  install_deb(group_writable_layout_deb());
+  write_file(root() / kServerFolder / "edb/xs.edb", "the café's sales");
+  fs::create_directories(root() / "srv/records");
+  fs::create_directories(root() / kServerCafe);
+  fs::create_directory_symlink("../../srv/records", root() / kServerCafe / "edb");
+  Ran r = dpkg_bounded("-i " + quoted(deb("hall-server")));
+  EXPECT_EQ(r.status, 0) << r.out;
+  bool kept = false;
+  for (const auto& [path, n] : nodes())
+    if (path.starts_with("opt/hall.moving") && fs::path(path).filename() == "xs.edb")
+      kept = read_file(root() / path) == "the café's sales";
+  EXPECT_TRUE(kept) << "the records are gone";
+  EXPECT_NE(r.out.find("/opt/hall.moving"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_empty(root() / "srv/records"));
+}
+
+// A member names a file with the longest name a file may have: the
+// upgrade sets it aside all the same.
+TEST_F(Packages, ALongestNameIsSetAside) {
+  install_deb(group_writable_layout_deb());
+  const std::string name(255, 'a');
+  ASSERT_EQ(as_member("printf x > " + quoted(root() / kServerFolder / name) + "\n").status, 0);
+  set_ini(root() / kServerFolder / "config.ini", "port", "8123");
+  Ran r = dpkg_bounded("-i " + quoted(deb("hall-server")));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(status("hall-server").substr(0, 21), "install ok installed ");
+  EXPECT_NE(read_file(root() / kServerCafe / "config.ini").find("port=8123"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root() / kServerFolder / name));
+  EXPECT_NE(r.out.find(name), std::string::npos) << "the original name is not told";
+}
+
+// An upgrade that fails after the preinst (here a file of another package
+// is in the way) leaves the café as it was: the first release installed,
+// its files back in its program folder, the folder the group's again.
+TEST_F(Packages, AFailedUpgradeLeavesTheCafeAsItWas) {
+  install_deb(group_writable_layout_deb());
+  const fs::path folder = root() / kServerFolder;
+  set_ini(folder / "config.ini", "port", "8123");
+  ASSERT_EQ(as_member("echo 一首歌 > " + quoted(folder / "歌曲/我的歌.mp3") + "\nmkdir " + quoted(folder / "mine") +
+                      "\n").status, 0);
+  const std::map<std::string, Node> before = nodes();
+  const fs::path tree = work_.path() / "other";
+  write_file(tree / "usr/lib/hall-server/prepare-folder", "#!/bin/sh\n");
+  write_file(tree / "DEBIAN/control",
+             "Package: hall-other\nVersion: 1.0\nArchitecture: all\n"
+             "Maintainer: Someone <someone@example.org>\nDescription: in the way\n");
+  const fs::path other = work_.path() / "hall-other.deb";
+  ASSERT_EQ(run("dpkg-deb --root-owner-group -b " + quoted(tree) + " " + quoted(other)).status, 0);
+  install_deb(other);
+
+  Ran r = dpkg_bounded("-i " + quoted(deb("hall-server")));
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_EQ(status("hall-server"), "install ok installed 1.0.0");
+  EXPECT_NE(read_file(folder / "config.ini").find("port=8123"), std::string::npos);
+  EXPECT_EQ(read_file(folder / "歌曲/我的歌.mp3"), "一首歌\n");
+  std::map<std::string, Node> after = nodes();
+  for (const char* p : {"opt/hall", "opt/hall/config.ini", "opt/hall/歌曲", "opt/hall/mine", "opt/hall/edb"}) {
+    SCOPED_TRACE(p);
+    ASSERT_TRUE(after.count(p));
+    const Node &was = before.at(p), &is = after[p];
+    EXPECT_TRUE(was.uid == is.uid && was.gid == is.gid && was.mode == is.mode && was.type == is.type)
+        << std::oct << was.mode << " " << is.mode;
+  }
+}
+
+// A member replaces a file the first release shipped with a hard link to
+// a file of root's that the group may write: the upgrade changes nothing
+// of that file.
+TEST_F(Packages, AHardLinkedFileIsNotThePackages) {
+  install_deb(group_writable_layout_deb());
+  const fs::path victim = root() / "var/lib/victim";
+  write_file(victim, "root's, the group may write");
+  ASSERT_EQ(chown(victim.c_str(), 0, static_cast<gid_t>(hall_gid())), 0);
+  fs::permissions(victim, fs::perms(0660));
+  const fs::path folder = root() / kServerFolder;
+  ASSERT_EQ(as_member("ln " + quoted(victim) + " " + quoted(folder / "hl") + "\nmv -f " + quoted(folder / "hl") + " " +
+                      quoted(folder / "hallserver") + "\n").status, 0);
+  Ran r = dpkg_bounded("-i " + quoted(deb("hall-server")));
+  EXPECT_EQ(r.status, 0) << r.out;
+  const Node n = nodes()["var/lib/victim"];
+  EXPECT_EQ(n.mode, 0660u) << std::oct << n.mode;
+  EXPECT_EQ(n.gid, hall_gid());
+  EXPECT_EQ(read_file(victim), "root's, the group may write");
+}
+
+// A folder of the café's place a member replaced with a link to a place
+// of its own (here the root's tmp/): nothing is made through it, and the
+// terminal says so.
+TEST_F(Packages, NothingIsMadeThroughALinkOneLevelDown) {
+  install("hall-server");
+  const fs::path shared = root() / "tmp";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms(01777));
+  const fs::path sound = root() / kServerCafe / "sound";
+  ASSERT_EQ(as_member("mv " + quoted(sound) + " " + quoted(fs::path(sound.string() + ".gone")) + "\nln -s " + quoted(shared) +
+                      " " + quoted(sound) + "\n").status, 0);
+  Ran r = dpkg_bounded("-i " + quoted(deb("hall-server")));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::is_empty(shared)) << "made through the link";
+  EXPECT_NE(r.out.find("sound"), std::string::npos) << r.out;
+}
+
+// A warning means something is wrong: a clean upgrade from the first
+// release, and a second configure after a member added a song, print none.
+TEST_F(Packages, CleanUpgradeAndReconfigureWarnOfNothing) {
+  install_deb(group_writable_layout_deb());
+  Ran upgrade = dpkg_bounded("-i " + quoted(deb("hall-server")));
+  EXPECT_EQ(upgrade.status, 0) << upgrade.out;
+  EXPECT_FALSE(warned(upgrade.out)) << upgrade.out;
+  ASSERT_EQ(as_member("echo 一首歌 > " + quoted(root() / kServerCafe / "歌曲/我的歌.mp3") + "\nmkdir " +
+                      quoted(root() / kServerCafe / "歌曲/专辑") + "\n").status, 0);
+  for (const char* package : {"hall-server", "hall-client"}) {
+    SCOPED_TRACE(package);
+    install(package);
+    Ran again = dpkg_bounded("-i " + quoted(deb(package)));
+    EXPECT_EQ(again.status, 0) << again.out;
+    EXPECT_FALSE(warned(again.out)) << again.out;
+  }
+}
+
+// Removing and purging the packages: the program folders go, an /opt
+// that was there before stays, what the upgrade set aside stays, root's
+// alone, and the terminal says where; the café's records, songs and
+// settings in /var/lib stay, which the README tells how to remove.
+TEST_F(Packages, RemoveAndPurgeLeaveOptAndSayWhatIsKept) {
+  fs::create_directories(root() / "opt");
+  fs::permissions(root() / "opt", fs::perms(0755));
   install_deb(group_writable_layout_deb());
   ASSERT_EQ(as_member("mkdir " + quoted(root() / kServerFolder / "mine") + "\n").status, 0);
   install("hall-server");
   install("hall-client");
   ASSERT_TRUE(fs::exists(root() / "opt/hall.set-aside"));
-  Ran purge = dpkg("--purge hall-server hall-client");
-  EXPECT_EQ(purge.status, 0) << purge.out;
-  EXPECT_EQ(purge.out.find("not empty"), std::string::npos) << purge.out;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(root() / "opt", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    ADD_FAILURE() << "left behind: " << it->path();
+  for (const char* how : {"--remove", "--purge"}) {
+    SCOPED_TRACE(how);
+    Ran r = dpkg(std::string(how) + " hall-server hall-client");
+    EXPECT_EQ(r.status, 0) << r.out;
+    // dpkg says /opt is not empty: the set-aside place is in it.
+    for (const char* folder : {"'/opt/hall' not empty", "'/opt/hall-client' not empty"})
+      EXPECT_EQ(r.out.find(folder), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("/opt/hall.set-aside"), std::string::npos) << r.out;
+    ASSERT_TRUE(fs::is_directory(root() / "opt")) << "/opt was there before";
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(root() / "opt", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      EXPECT_TRUE(name == "hall.set-aside" || name == "hall.moving") << "left behind: " << name;
+      const Node n = nodes()["opt/" + name];
+      EXPECT_TRUE(n.uid == 0 && n.mode == 0700) << name << " " << std::oct << n.mode;
+    }
+  }
   EXPECT_TRUE(fs::is_regular_file(root() / kServerCafe / "edb/sg.edb"));
   EXPECT_TRUE(fs::is_regular_file(root() / kServerCafe / "config.ini"));
   EXPECT_TRUE(fs::is_regular_file(root() / kClientCafe / "client.ini"));
