@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,7 @@ struct Connection {
   Framer framer{0};
   OutQueue out;  // framed bytes the kernel has not taken yet
   bool paused = false;
+  bool held = false;  // by the server's owner (TcpServer::hold)
   // The peer has sent its last byte: nothing more is read and its close is
   // posted, but it may still read what it is answered.
   bool input_ended = false;
@@ -80,6 +82,8 @@ struct Connection {
 constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
 constexpr uint32_t kPausedReading = EPOLLRDHUP;
 constexpr int kReadsPerTurn = 4;  // 64 KiB each, then other sockets
+
+std::atomic<unsigned long> listener_reports{0};
 
 }  // namespace
 
@@ -153,6 +157,7 @@ struct TcpServer::Impl : TurnRound::Member {
   }
 
   void accept_pending() {
+    listener_reports.fetch_add(1, std::memory_order_relaxed);
     std::string ip;
     int port = 0;
     while (listener >= 0 && !accept_paused) {
@@ -232,7 +237,7 @@ struct TcpServer::Impl : TurnRound::Member {
       auto it = connections.find(peer);
       if (it == connections.end() || it->second.fd < 0 || it->second.input_ended) return;
       Connection& c = it->second;
-      if (c.paused && !to_the_end) return;
+      if ((c.paused || c.held) && !to_the_end) return;
       const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -242,6 +247,11 @@ struct TcpServer::Impl : TurnRound::Member {
       if (n == 0) return end_of_input(peer);  // it has said all; it may still read
       if (n < 0) return drop(peer);           // broken
       const bool good = c.framer.feed(chunk, size_t(n));
+      if (owner->on_bytes_read) {
+        owner->on_bytes_read(peer);  // it may have held or ended the connection
+        auto still = connections.find(peer);
+        if (still == connections.end() || still->second.fd < 0) return;
+      }
       Bytes message;
       while (c.framer.next(message)) {
         arrived(peer, std::move(message));
@@ -295,7 +305,7 @@ struct TcpServer::Impl : TurnRound::Member {
   }
 
   void watch(Connection& c) {
-    uint32_t events = c.input_ended ? 0 : c.paused ? kPausedReading : kReading;
+    uint32_t events = c.input_ended ? 0 : c.paused || c.held ? kPausedReading : kReading;
     if (!c.out.empty()) events |= EPOLLOUT;
     PollSet::here().modify(c.fd, events);
   }
@@ -540,6 +550,29 @@ bool TcpServer::connected(const Text& peer) const {
   auto it = impl_->connections.find(peer);
   return it != impl_->connections.end() && Impl::can_send(it->second);
 }
+
+void TcpServer::hold(const Text& peer, bool held) {
+  auto it = impl_->connections.find(peer);
+  if (it == impl_->connections.end() || it->second.fd < 0 || it->second.held == held) return;
+  it->second.held = held;
+  impl_->watch(it->second);  // level-triggered: what waits in the kernel is reported again
+}
+
+void TcpServer::disconnect(const Text& peer) { impl_->drop(peer); }
+
+TcpServer::Progress TcpServer::progress(const Text& peer) const {
+  auto it = impl_->connections.find(peer);
+  if (it == impl_->connections.end()) return {};
+  const Framer& f = it->second.framer;
+  return {f.buffered(), f.still_to_come(), f.length_under_way()};
+}
+
+bool TcpServer::reset_by_peer(const Text& peer) const {
+  auto it = impl_->connections.find(peer);
+  return it != impl_->connections.end() && it->second.fd >= 0 && connection_reset(it->second.fd);
+}
+
+unsigned long TcpServer::listener_wakeups() { return listener_reports.load(std::memory_order_relaxed); }
 
 size_t TcpServer::connection_count() const { return impl_->open_count; }
 

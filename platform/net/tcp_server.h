@@ -42,6 +42,35 @@ class TcpServer {
   // from one client address (default 16).
   void set_max_connections(size_t n);
   void set_max_connections_per_address(size_t n);
+  // How often a listener of this process, on any thread, was reported
+  // ready. One left watched while no descriptor is free for a newcomer is
+  // reported at every turn of its event loop: tests and benchmarks count
+  // this instead of CPU time, which a busy machine blurs.
+  static unsigned long listener_wakeups();
+
+  // For a server that decides itself which peers it reads (the upload
+  // service): called at once, on the server's thread, each time bytes from
+  // `peer` were read, before its whole messages are queued. It may hold or
+  // disconnect that peer, and must not wait.
+  std::function<void(const Text& peer)> on_bytes_read;
+  // While held, nothing more is read from `peer` (its end is still seen), so
+  // the kernel pushes back on it; released, it is read again.
+  void hold(const Text& peer, bool held);
+  // Ends the connection now, nothing more read or sent; its close event
+  // comes after its arrivals, as for a peer that has gone.
+  void disconnect(const Text& peer);
+  // What has come of the message `peer` is sending: the bytes read and not
+  // yet queued as whole messages, those still due, and its length (0 while
+  // its 4 length bytes are not all in, or between messages).
+  struct Progress {
+    size_t buffered = 0;
+    size_t still_to_come = 0;
+    size_t length = 0;
+  };
+  Progress progress(const Text& peer) const;
+  // True once `peer` has reset the connection: it gave up, and nobody waits
+  // for an answer. A peer that has only ended its sending still reads.
+  bool reset_by_peer(const Text& peer) const;
 
   std::function<void(const Text& peer)> on_client_connected;
   std::function<void(const Bytes& message, const Text& peer)> on_data_arrived;

@@ -3,12 +3,15 @@
 // program takes its turns in one round, so a backlog on one port never goes
 // ahead of another client's message on another port. Each event earns one
 // turn; a turn handles the next event of the next connection in the round.
-// The round runs on the user-interface thread.
+// Each thread with servers has its round: on the user-interface thread its
+// turns go through `deliver`, on a service thread they run as they come.
 #include <cstddef>
 #include <deque>
 #include <utility>
 
 #include "platform/text/text.h"
+
+class QObject;
 
 namespace hall {
 
@@ -24,7 +27,10 @@ class TurnRound {
     ~Member() = default;
   };
 
+  // The round of the calling thread, made on first use.
   static TurnRound& shared();
+  // Ends the calling thread's round, before the thread ends.
+  static void end_here();
 
   // A connection of `server` with no event waiting has one now.
   void join(Member* server, const Text& peer) { round_.emplace_back(server, peer); }
@@ -37,6 +43,8 @@ class TurnRound {
   void leave(Member* server);
 
  private:
+  TurnRound();
+  ~TurnRound();
   void post();
   void post_slice();
   void take_slice();
@@ -45,6 +53,8 @@ class TurnRound {
   std::deque<std::pair<Member*, Text>> round_;  // connections with events, in turn
   size_t turns_due_ = 0;  // one per event not yet handed to `deliver`
   bool posted_ = false;   // one slice at a time waits in the event loop
+  bool ui_thread_;
+  QObject* context_;      // posted slices run on this thread
 };
 
 }  // namespace hall

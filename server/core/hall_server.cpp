@@ -8,6 +8,7 @@
 #include "server/core/service_channel.h"
 #include "server/core/start_server.h"
 #include "server/core/title_upload_channels.h"
+#include "server/core/upload/upload_call_rules.h"
 #include "server/goods/goods_service.h"
 #include "server/goods/order_list.h"
 #include "server/songs/local_song_window.h"
@@ -36,6 +37,7 @@ HallServer::HallServer()
   service_server.set_max_connections(kServiceConnections);
   title_server.set_max_connections(kTitleConnections);
   shop_server.set_max_connections(kShopConnections);
+  upload_service.set_call_rules(upload_call_rules());
 }
 
 HallServer::~HallServer() {
