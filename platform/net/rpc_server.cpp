@@ -53,6 +53,7 @@ struct RpcServer::Impl {
   std::atomic<size_t> max_connections{kMaxConnections};
   std::atomic<size_t> max_per_address{kMaxConnectionsPerAddress};
   CallRules rules;
+  TcpServer::Budgets budgets;
   std::atomic<int> port{0};
   std::unique_ptr<ServiceThread> thread;
   Routine routine;
@@ -71,6 +72,7 @@ struct RpcServer::Impl {
     server = std::make_unique<TcpServer>(cap);
     server->set_max_connections(max_connections);
     server->set_max_connections_per_address(max_per_address);
+    server->set_budgets(budgets);
     server->on_client_connected = [this](const Text& peer) {
       callers[peer].ip = address_of(peer);
     };
@@ -365,5 +367,7 @@ void RpcServer::set_max_connections_per_address(size_t n) {
 }
 
 void RpcServer::set_call_rules(const CallRules& rules) { impl_->rules = rules; }
+
+void RpcServer::set_send_budgets(const TcpServer::Budgets& budgets) { impl_->budgets = budgets; }
 
 }  // namespace hall

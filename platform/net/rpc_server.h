@@ -1,5 +1,5 @@
 #pragma once
-// The remote-call service (uploads on port 9988): the TCP server's
+// The remote-call service: the TCP server's
 // connections, on a thread of its own. A call's routine runs there, one call
 // at a time, and never waits for a handler of the user-interface thread.
 // What the routine shares with the user-interface thread it must guard
@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/net/frame_limits.h"
+#include "platform/net/tcp_server.h"
 #include "platform/text/text.h"
 
 namespace hall {
@@ -60,6 +61,10 @@ class RpcServer {
     int judge_after_ms = 0;
   };
   void set_call_rules(const CallRules& rules);
+  // What its answers may hold while they wait to go out, counted in the
+  // service thread's own ledger (see TcpServer::set_budgets; none unless
+  // set). Set before `start`.
+  void set_send_budgets(const TcpServer::Budgets& budgets);
 
   struct Impl;
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -38,14 +39,9 @@ constexpr size_t kMaxQueuedBytes = 1u << 20;       // per client
 constexpr size_t kMaxQueuedTotal = 16u << 20;      // all clients
 constexpr size_t kQueueOverhead = 64;              // per queued arrival
 
-// Replies waiting to go out, counted as the memory they hold. A connection
-// that would hold more than this behind a reply still going out does not
-// read (one reply of any size may always go out)...
-constexpr size_t kMaxHeldPerConnection = 16u << 20;
-// ...nor does one that keeps more than its share of these: all connections
-// of one client address, and all of the program.
-constexpr size_t kMaxHeldPerAddress = 32u << 20;
-constexpr size_t kMaxHeldInAll = 256u << 20;
+// A budget of 0 bounds nothing.
+constexpr size_t within(size_t budget) { return budget == 0 ? SIZE_MAX : budget; }
+
 // With no descriptor left for a new connection, the listener is looked at
 // again after this, or as soon as one of our connections ends.
 constexpr int kAcceptPauseMs = 100;
@@ -100,6 +96,7 @@ struct TcpServer::Impl : TurnRound::Member {
   uint32_t cap;
   size_t max_connections = kMaxConnections;
   size_t max_per_address = kMaxConnectionsPerAddress;
+  TcpServer::Budgets budgets;
   int listener = -1;
   int bound_port = 0;
   bool accept_paused = false;    // no descriptor was left: the listener is not watched
@@ -347,7 +344,7 @@ struct TcpServer::Impl : TurnRound::Member {
     } else {
       // Behind what waits already: a peer that keeps this much waiting does
       // not read. Drop it before it costs memory.
-      if (c.out.held() + message.size() + 4 > kMaxHeldPerConnection) {
+      if (c.out.held() + message.size() + 4 > within(budgets.per_connection)) {
         drop(peer);
         return false;
       }
@@ -356,7 +353,7 @@ struct TcpServer::Impl : TurnRound::Member {
         q.append(message.data(), message.size());
       });
     }
-    keep_budgets(c.ip);
+    keep_budgets(c.ip, budgets);
     it = connections.find(peer);
     return it != connections.end() && it->second.fd >= 0;
   }
@@ -364,13 +361,14 @@ struct TcpServer::Impl : TurnRound::Member {
   // Over a budget, the connection holding most of the address over it, or
   // of the address holding most in all, is dropped as one that does not
   // read: it keeps more waiting than its share. Until the budgets hold.
-  static void keep_budgets(const std::string& ip) {
+  static void keep_budgets(const std::string& ip, TcpServer::Budgets budgets) {
     SendLedger& ledger = SendLedger::here();
-    if (ledger.total <= kMaxHeldInAll && ledger.held_by(ip) <= kMaxHeldPerAddress) return;
+    const size_t per_address = within(budgets.per_address), in_all = within(budgets.in_all);
+    if (ledger.total <= in_all && ledger.held_by(ip) <= per_address) return;
     const std::string address = ip;  // `ip` may belong to a connection dropped below
-    while (ledger.held_by(address) > kMaxHeldPerAddress && drop_largest(address)) {
+    while (ledger.held_by(address) > per_address && drop_largest(address)) {
     }
-    while (ledger.total > kMaxHeldInAll) {
+    while (ledger.total > in_all) {
       auto heaviest = std::max_element(ledger.per_address.begin(), ledger.per_address.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
       if (heaviest == ledger.per_address.end() || !drop_largest(std::string(heaviest->first))) break;
@@ -550,6 +548,8 @@ bool TcpServer::connected(const Text& peer) const {
   auto it = impl_->connections.find(peer);
   return it != impl_->connections.end() && Impl::can_send(it->second);
 }
+
+void TcpServer::set_budgets(const Budgets& budgets) { impl_->budgets = budgets; }
 
 void TcpServer::hold(const Text& peer, bool held) {
   auto it = impl_->connections.find(peer);

@@ -42,6 +42,20 @@ class TcpServer {
   // from one client address (default 16).
   void set_max_connections(size_t n);
   void set_max_connections_per_address(size_t n);
+  // What may wait to go out, counted as the memory it holds (0: no bound).
+  // A connection that would hold more than `per_connection` behind a reply
+  // still going out is dropped as one that does not read (one reply of any
+  // size may always go out). Over `per_address` (all connections of one
+  // client address) or `in_all`, counted over every server of the thread,
+  // the connection holding most of that address, or of the address holding
+  // most in all, is dropped the same way, until they hold; each server holds
+  // the thread's count to its own numbers when it sends.
+  struct Budgets {
+    size_t per_connection = 0;
+    size_t per_address = 0;
+    size_t in_all = 0;
+  };
+  void set_budgets(const Budgets& budgets);
   // How often a listener of this process, on any thread, was reported
   // ready. One left watched while no descriptor is free for a newcomer is
   // reported at every turn of its event loop: tests and benchmarks count

@@ -52,6 +52,9 @@ struct ServerGlobals {
 constexpr size_t kServiceConnections = 2000;
 constexpr size_t kTitleConnections = 3000;
 constexpr size_t kShopConnections = 2000;
+// Connections one PC keeps on each port: it runs a handful of the hall
+// programs, each with one connection per port.
+constexpr size_t kConnectionsPerPc = 16;
 
 class HallServer {
  public:
