@@ -7,10 +7,10 @@ namespace hall {
 // Connections one server keeps open at once unless told otherwise; beyond
 // it a newcomer is closed.
 constexpr size_t kMaxConnections = 1000;
-// Connections one client address keeps open on one server. A café PC runs a
-// handful of the hall programs, each with one connection per port.
+// Connections one client address keeps open on one server unless told
+// otherwise.
 constexpr size_t kMaxConnectionsPerAddress = 16;
-// Connections queued by the kernel before they are accepted: a café's PCs
+// Connections queued by the kernel before they are accepted: many clients
 // starting together must not have their connects dropped.
 constexpr int kListenBacklog = 4096;
 

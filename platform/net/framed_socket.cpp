@@ -2,11 +2,7 @@
 
 #include <QHostAddress>
 #include <QPointer>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -42,40 +38,14 @@ FramedSocket::FramedSocket(QTcpSocket* socket, uint32_t receive_cap, QObject* pa
   });
 }
 
-FramedSocket::~FramedSocket() {
-  if (reply_fd_ >= 0) ::close(reply_fd_);
-}
-
-void FramedSocket::keep_reply_path() {
-  if (reply_fd_ < 0 && open()) reply_fd_ = ::fcntl(int(socket_->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
-}
-
 bool FramedSocket::open() const {
   return !ended_ && socket_->state() == QAbstractSocket::ConnectedState;
-}
-
-bool FramedSocket::peer_gone() const {
-  const int fd = open() ? int(socket_->socketDescriptor()) : reply_fd_;
-  if (fd < 0) return true;
-  tcp_info info{};
-  socklen_t len = sizeof info;
-  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return true;
-  // A reset leaves the socket closed; a peer that has only ended its
-  // sending leaves it waiting for our end (CLOSE_WAIT).
-  return info.tcpi_state == TCP_CLOSE;
 }
 
 bool FramedSocket::send(const Bytes& head, const Bytes& body) {
   const uint64_t size = uint64_t{head.size()} + body.size();
   if (size > 0xFFFFFFFFu) return false;
-  if (!open()) {
-    if (reply_fd_ < 0 || peer_gone()) return false;
-    char len[4];
-    put_frame_header(static_cast<uint32_t>(size), len);
-    const char* parts[3] = {len, head.data(), body.data()};
-    const size_t sizes[3] = {4, head.size(), body.size()};
-    return send_parts(reply_fd_, parts, sizes, 3) == long(size + 4);
-  }
+  if (!open()) return false;
   if (socket_->bytesToWrite() + qint64(size) > kMaxUnsentBytes) {
     socket_->abort();  // it does not read: drop it before it costs memory
     end();
@@ -109,12 +79,10 @@ bool FramedSocket::send(const Bytes& head, const Bytes& body) {
 void FramedSocket::close() {
   ended_ = true;
   socket_->abort();
-  if (reply_fd_ >= 0) ::close(reply_fd_);
-  reply_fd_ = -1;
 }
 
 void FramedSocket::abandon() {
-  const int fd = open() ? int(socket_->socketDescriptor()) : reply_fd_;
+  const int fd = open() ? int(socket_->socketDescriptor()) : -1;
   if (fd >= 0) {
     linger reset{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
@@ -135,8 +103,6 @@ void FramedSocket::read_available() {
     qint64 n = socket_->read(chunk, sizeof chunk);
     if (n <= 0) break;
     const bool good = framer_.feed(chunk, size_t(n));
-    if (on_bytes_in) on_bytes_in();
-    if (!self || ended_) return;
     Bytes message;
     while (framer_.next(message)) {
       if (on_message) on_message(std::move(message));
@@ -162,9 +128,6 @@ void FramedSocket::end() {
   if (ended_) return;
   ended_ = true;
   if (on_closed) on_closed();  // deletes this object later, never at once
-  // Every message was passed on (and answered) before: the connection ends.
-  if (reply_fd_ >= 0) ::close(reply_fd_);
-  reply_fd_ = -1;
 }
 
 }  // namespace hall

@@ -1,6 +1,6 @@
 #pragma once
 // Inside the network layer only (Qt): one TCP connection carrying framed
-// messages. Used by the TCP server and client and by the remote calls.
+// messages, for the TCP and remote-call clients.
 #include <QObject>
 #include <QTcpSocket>
 #include <functional>
@@ -32,18 +32,8 @@ class FramedSocket : public QObject {
   // too slowly. Messages that came before it were all passed on first.
   std::function<void()> on_closed;
 
-  ~FramedSocket() override;
-
-  // Keeps a second descriptor of the connection: Qt closes its own as soon
-  // as it reads the peer's end, but a peer that has only ended its sending
-  // half (shutdown(SHUT_WR), as scripts do) still reads, and is answered
-  // through this one. The server's side only.
-  void keep_reply_path();
-
   // Frames head + body as one message. False (and the connection closed)
-  // when it is not open or the peer has left too much unread. After the
-  // peer's end, with the reply path kept, the message goes as far as the
-  // kernel takes it at once (an answer is a few bytes).
+  // when it is not open or the peer has left too much unread.
   bool send(const Bytes& head, const Bytes& body = {});
   // Ends the connection without calling on_closed.
   void close();
@@ -51,24 +41,13 @@ class FramedSocket : public QObject {
   // knows that nobody waits for an answer any more.
   void abandon();
   bool open() const;
-  // True when the peer has reset the connection (it gave up) or it was
-  // closed here. A peer that has only ended its sending still waits for its
-  // answer: that is not gone.
-  bool peer_gone() const;
   const Text& peer() const { return peer_; }
   QTcpSocket* socket() const { return socket_; }
 
-  // Called after each read from the socket, before the whole messages in
-  // it are passed on; the owner may pause here.
-  std::function<void()> on_bytes_in;
   // While paused no bytes are taken from the socket, so the kernel's
   // buffers push back on the peer.
   void set_paused(bool paused);
   bool paused() const { return paused_; }
-  // Bytes read but not yet passed on as whole messages.
-  size_t buffered() const { return framer_.buffered(); }
-  // Bytes still to come of the message being received.
-  size_t still_to_come() const { return framer_.still_to_come(); }
 
  private:
   void read_available();
@@ -80,7 +59,6 @@ class FramedSocket : public QObject {
   Text peer_;
   bool paused_ = false;
   bool ended_ = false;
-  int reply_fd_ = -1;
 };
 
 }  // namespace hall

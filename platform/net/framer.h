@@ -29,6 +29,9 @@ class Framer {
   // Bytes still to come of the message under way: the rest of its body, or
   // of its 4 length bytes while they are not all in; 0 between messages.
   size_t still_to_come() const;
+  // The length of the message under way; 0 while its 4 length bytes are not
+  // all in, and between messages.
+  size_t length_under_way() const { return header_fill_ == 4 ? size_t{length_} : 0; }
 
  private:
   uint32_t cap_;

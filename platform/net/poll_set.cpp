@@ -16,12 +16,21 @@ constexpr int kEventsPerRound = 256;
 // for the connection that had it before.
 uint64_t key(int fd, uint64_t id) { return (uint64_t(uint32_t(fd)) << 32) | (id & 0xffffffffu); }
 
+// Lives as long as the thread's event loop may call it.
+thread_local PollSet* this_thread_set = nullptr;
+
 }  // namespace
 
 PollSet& PollSet::here() {
-  // Lives as long as the thread's event loop may call it.
-  static thread_local PollSet* set = new PollSet;
-  return *set;
+  if (this_thread_set == nullptr) this_thread_set = new PollSet;
+  return *this_thread_set;
+}
+
+void PollSet::end_here() { delete std::exchange(this_thread_set, nullptr); }
+
+PollSet::~PollSet() {
+  delete notifier_;
+  ::close(epoll_fd_);
 }
 
 PollSet::PollSet() : epoll_fd_(::epoll_create1(EPOLL_CLOEXEC)) {

@@ -18,6 +18,9 @@ class PollSet {
   // The set of the calling thread, made on first use (an event loop must
   // run on that thread for its watches to be called).
   static PollSet& here();
+  // Ends the calling thread's set (its watches are dropped), before the
+  // thread ends.
+  static void end_here();
 
   using Ready = std::function<void(uint32_t events)>;
   // Watches `fd` for `events` (EPOLLIN, EPOLLOUT...); `ready` is called from
@@ -38,6 +41,7 @@ class PollSet {
 
  private:
   PollSet();
+  ~PollSet();
   void take_ready();
 
   struct Watch {

@@ -98,4 +98,13 @@ long send_parts(int fd, const char* const* parts, const size_t* sizes, int count
   }
 }
 
+bool connection_reset(int fd) {
+  tcp_info info{};
+  socklen_t len = sizeof info;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return true;
+  // A reset leaves the socket closed; a peer that has only ended its
+  // sending leaves it waiting for our end (CLOSE_WAIT).
+  return info.tcpi_state == TCP_CLOSE;
+}
+
 }  // namespace hall

@@ -20,4 +20,8 @@ int accept_next(int listener, std::string* ip, int* port);
 // taken (0 when its buffer is full), or -1 when the connection is broken.
 long send_parts(int fd, const char* const* parts, const size_t* sizes, int count);
 
+// True when the peer has reset the connection (the socket is closed on its
+// side); a peer that has only ended its sending has not.
+bool connection_reset(int fd);
+
 }  // namespace hall

@@ -1,385 +1,328 @@
 #include "platform/net/rpc_server.h"
 
-#include "platform/events/dispatch.h"
-
-#include <QCoreApplication>
-#include <QPointer>
-#include <QSocketNotifier>
-#include <QTcpSocket>
 #include <QElapsedTimer>
 #include <QTimer>
+
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "platform/events/dispatch.h"
 #include "platform/net/connection_limits.h"
-#include "platform/net/framed_socket.h"
-#include "platform/net/raw_socket.h"
+#include "platform/net/poll_set.h"
 #include "platform/net/rpc_frame.h"
+#include "platform/net/send_ledger.h"
 #include "platform/net/service_thread.h"
+#include "platform/net/tcp_server.h"
+#include "platform/net/turn_round.h"
 
 namespace hall {
 namespace {
 
-// Calls whose bytes are arriving at the same time; others wait, unread, for
-// a slot. With the 16 MiB cap this bounds what uploads in progress hold.
-// One client address holds one slot at most: one PC cannot take them all.
-constexpr size_t kCallsInFlight = 4;
-// A call whose bytes stop coming for this long gives its slot up: its
-// connection is closed and the call is not taken. Well below the wait limit
-// of a caller, so that stalled peers cannot make real uploads time out.
-constexpr qint64 kStalledCallMs = 3000;
-// Nor may a call trickle: from this age on, a slot whose bytes came slower
-// on average than the rate below is ended the same way. A LAN moves
-// megabytes a second; a caller waits 10 s for a whole upload anyway.
-constexpr qint64 kRateGraceMs = 2000;
-constexpr qint64 kMinBytesPerSecond = 128 * 1024;
-// A caller waits 10 s for its answer, from its first bytes on, its wait for
-// a slot included. A call that at its rate so far cannot be in within 9 s
-// of them (a second is left to store the upload and answer) could only run
-// into that limit: it is ended the same way, and a waiting call whose 9 s
-// have passed is never read.
-constexpr qint64 kCallWindowMs = 9000;
-// While a caller from another PC waits, a slot is held this long at most
-// (judged by the rate as above), so that the waiting call still has 3 s for
-// its own bytes; slots go first to the PCs that had one longest ago. Four
-// LAN uploads sharing 100 Mbit/s move a 16 MiB call each in about 5 s.
-constexpr qint64 kTurnWhileOthersWaitMs = 6000;
-constexpr int kSlotCheckMs = 250;
-// With no descriptor left for a new caller the listener stays readable; it is
-// not watched again until this has passed, or until a caller leaves.
-constexpr int kAcceptPauseMs = 100;
+// How often the calls being read are looked at for the rules.
+constexpr int kCheckMs = 250;
 
-// A slot's progress, for the rules above; times on the service's clock.
-struct Slot {
-  qint64 taken_ms = 0;
-  qint64 call_started_ms = 0;  // its first bytes came
+// One connection of a caller; times on the service's clock.
+struct Caller {
+  std::string ip;
+  bool reading = false;  // its call under way is being read
+  bool waiting = false;  // held until there is room for its call
+  qint64 call_started_ms = 0;  // its call's first bytes came
+  qint64 read_from_ms = 0;     // reading began
   qint64 last_byte_ms = 0;
-  qint64 bytes = 0;         // since the slot was taken
-  size_t buffered = 0;      // the call's bytes at the last look
-  QTimer* check = nullptr;  // a child of the socket
+  qint64 bytes = 0;       // read since reading began
+  size_t buffered = 0;    // the call's bytes at the last look
+  size_t reserved = 0;    // room counted for the call
 };
 
-struct Waiter {
-  FramedSocket* fs;
-  qint64 since_ms;  // the call's first bytes came
-};
+std::string address_of(const Text& peer) {
+  const std::string text = peer.gbk();
+  return text.substr(0, text.rfind(':'));
+}
 
 }  // namespace
 
-// Everything but the thread itself is touched on the service thread only.
+// Everything but the thread and the settings is touched on the service
+// thread only.
 struct RpcServer::Impl {
   uint32_t cap;
   std::atomic<size_t> max_connections{kMaxConnections};
   std::atomic<size_t> max_per_address{kMaxConnectionsPerAddress};
+  CallRules rules;
+  TcpServer::Budgets budgets;
   std::atomic<int> port{0};
   std::unique_ptr<ServiceThread> thread;
-  // Our own accept loop, not QTcpServer's: once its queue has run empty,
-  // QTcpServer takes every later accept failure for "try again" and polls a
-  // full descriptor table without end.
-  int listen_fd = -1;
-  QSocketNotifier* listener = nullptr;
-  QElapsedTimer clock;
-  std::set<FramedSocket*> connections;
-  std::map<FramedSocket*, Slot> in_flight;  // reading a call
-  std::deque<Waiter> waiting;               // paused until a slot frees
-  std::map<FramedSocket*, QString> address_of;
-  std::map<QString, size_t> per_address;
-  std::map<QString, qint64> last_turn;  // when each PC last took a slot
   Routine routine;
-  bool accept_paused = false;
-  bool told_accept_pause = false;
 
-  // Those waiting stay in the kernel's queue meanwhile.
-  void pause_accepting(int error) {
-    if (!told_accept_pause) {
-      told_accept_pause = true;
-      std::fprintf(stderr, "%s: port %d: %s; new connections wait until a descriptor is free\n",
-                   QCoreApplication::applicationName().toUtf8().constData(), int(port), std::strerror(error));
-      std::fflush(stderr);
-    }
-    accept_paused = true;
-    listener->setEnabled(false);
-    QTimer::singleShot(kAcceptPauseMs, listener, [this] { resume_accepting(); });
+  std::unique_ptr<TcpServer> server;
+  QTimer* checker = nullptr;
+  QElapsedTimer clock;
+  std::map<Text, Caller> callers;  // every open connection
+  std::deque<Text> waiting;        // in the order they came
+  std::map<std::string, qint64> last_turn;  // when each address was last read
+  size_t reserved = 0;  // by the calls being read
+  size_t reading = 0;
+
+  bool listen(int port_wanted) {
+    clock.start();
+    server = std::make_unique<TcpServer>(cap);
+    server->set_max_connections(max_connections);
+    server->set_max_connections_per_address(max_per_address);
+    server->set_budgets(budgets);
+    server->on_client_connected = [this](const Text& peer) {
+      callers[peer].ip = address_of(peer);
+    };
+    server->on_bytes_read = [this](const Text& peer) { admit(peer); };
+    server->on_data_arrived = [this](const Bytes& message, const Text& peer) { take_call(peer, message); };
+    server->on_client_disconnected = [this](const Text& peer) { forget(peer); };
+    if (!server->listen(port_wanted)) return false;
+    port = server->port();
+    checker = new QTimer;
+    QObject::connect(checker, &QTimer::timeout, [this] { check(); });
+    return true;
   }
 
-  void resume_accepting() {
-    if (!accept_paused || !listener) return;
-    accept_paused = false;
-    listener->setEnabled(true);  // those waiting are reported again
+  Caller& caller(const Text& peer) {
+    Caller& c = callers[peer];  // bytes may come before the connect event's turn
+    if (c.ip.empty()) c.ip = address_of(peer);
+    return c;
   }
 
-  Impl() { clock.start(); }
-
-  void accept_pending() {
-    std::string address;
-    int peer_port = 0;
-    while (listener && !accept_paused) {
-      const int fd = accept_next(listen_fd, &address, &peer_port);
-      if (fd < 0) {
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause_accepting(errno);
-        return;
-      }
-      const QString ip = QString::fromStdString(address);
-      if (connections.size() >= max_connections || per_address[ip] >= max_per_address) {
-        ::close(fd);
-        continue;
-      }
-      auto* raw = new QTcpSocket;
-      if (!raw->setSocketDescriptor(fd)) {
-        delete raw;
-        ::close(fd);
-        continue;
-      }
-      auto* fs = new FramedSocket(raw, cap);
-      fs->keep_reply_path();  // a caller that ends its sending is still answered
-      connections.insert(fs);
-      address_of[fs] = ip;
-      ++per_address[ip];
-      fs->on_bytes_in = [this, fs] { admit(fs); };
-      fs->on_message = [this, fs](Bytes m) { take_call(fs, std::move(m)); };
-      fs->on_closed = [this, fs] { forget(fs); };
-    }
+  // The room a call takes: the length it announces, or the cap while its
+  // length is not in.
+  size_t room_for(const Text& peer) const {
+    const TcpServer::Progress p = server->progress(peer);
+    return (p.length > 0 ? p.length : size_t{cap}) + 4;
   }
 
-  // A connection that starts sending a call takes a slot or waits for one.
-  void admit(FramedSocket* fs) {
-    if (fs->buffered() == 0) return;
-    auto slot = in_flight.find(fs);
-    if (slot != in_flight.end()) {
-      count_bytes(fs, slot->second);  // bytes came: the call is making progress
-      return;
-    }
-    const qint64 now = clock.elapsed();
-    if (can_take_slot(fs)) {
-      take_slot(fs, now);
-    } else {
-      fs->set_paused(true);
-      if (!is_waiting(fs)) waiting.push_back({fs, now});
-    }
+  size_t reading_from(const std::string& ip) const {
+    return size_t(std::count_if(callers.begin(), callers.end(),
+                                [&](const auto& c) { return c.second.reading && c.second.ip == ip; }));
   }
 
-  bool is_waiting(FramedSocket* fs) const {
-    return std::any_of(waiting.begin(), waiting.end(), [&](const Waiter& w) { return w.fs == fs; });
+  bool address_may_read(const std::string& ip) const {
+    return rules.calls_per_address == 0 || reading_from(ip) < rules.calls_per_address;
   }
 
-  bool pc_has_slot(const QString& ip) const {
-    return std::any_of(in_flight.begin(), in_flight.end(),
-                       [&](const auto& f) { return address_of.at(f.first) == ip; });
-  }
+  bool fits(size_t room) const { return reading == 0 || reserved + room <= rules.reading_budget; }
 
-  bool can_take_slot(FramedSocket* fs) const {
-    return in_flight.size() < kCallsInFlight && !pc_has_slot(address_of.at(fs));
-  }
-
-  // A caller from a PC other than fs's waits for a slot it could take.
-  bool another_pc_waits(FramedSocket* fs) const {
-    const QString& ip = address_of.at(fs);
-    return std::any_of(waiting.begin(), waiting.end(), [&](const Waiter& w) {
-      const QString& other = address_of.at(w.fs);
-      return other != ip && !pc_has_slot(other);
+  // A caller from another address waits, and its address may be read.
+  bool another_address_waits(const std::string& ip) const {
+    return std::any_of(waiting.begin(), waiting.end(), [&](const Text& w) {
+      const std::string& other = callers.at(w).ip;
+      return other != ip && address_may_read(other);
     });
   }
 
-  void take_slot(FramedSocket* fs, qint64 call_started_ms) {
-    Slot& slot = in_flight[fs];
-    start_call(fs, slot, call_started_ms);
-    slot.check = new QTimer(fs);
-    QObject::connect(slot.check, &QTimer::timeout, fs, [this, fs] { check_slot(fs); });
-    slot.check->start(kSlotCheckMs);
-  }
-
-  void start_call(FramedSocket* fs, Slot& slot, qint64 call_started_ms) {
+  // A connection that starts sending a call is read or waits for room.
+  void admit(const Text& peer) {
+    const TcpServer::Progress p = server->progress(peer);
+    if (p.buffered == 0) return;
+    Caller& c = caller(peer);
+    if (c.reading) return count_bytes(peer, c, p.buffered);
+    if (c.waiting) return;
     const qint64 now = clock.elapsed();
-    slot.taken_ms = now;
-    slot.call_started_ms = call_started_ms;
-    slot.last_byte_ms = now;
-    slot.bytes = 0;
-    slot.buffered = fs->buffered();
-    last_turn[address_of.at(fs)] = now;
-  }
-
-  void count_bytes(FramedSocket* fs, Slot& slot) {
-    const size_t now = fs->buffered();
-    if (now > slot.buffered) {
-      slot.bytes += qint64(now - slot.buffered);
-      slot.last_byte_ms = clock.elapsed();
+    if (address_may_read(c.ip) && !another_address_waits(c.ip) && fits(room_for(peer))) {
+      start_reading(peer, c, now);
+    } else {
+      wait(peer, c, now);
     }
-    slot.buffered = now;
   }
 
-  // Ends a call that has stalled, trickles slower than the minimum rate, or
-  // cannot end in time; and the waiting calls whose time is up.
-  void check_slot(FramedSocket* fs) {
-    drop_late_waiters();
-    auto it = in_flight.find(fs);
-    if (it == in_flight.end() || !connections.count(fs) || fs->buffered() == 0) return;
-    const Slot& slot = it->second;
+  void wait(const Text& peer, Caller& c, qint64 call_started_ms) {
+    server->hold(peer, true);
+    c.waiting = true;
+    c.call_started_ms = call_started_ms;
+    waiting.push_back(peer);
+    keep_checking();
+  }
+
+  void start_reading(const Text& peer, Caller& c, qint64 call_started_ms) {
+    if (!c.reading) ++reading;
+    c.reading = true;
+    start_call(peer, c, call_started_ms);
+    keep_checking();
+  }
+
+  void start_call(const Text& peer, Caller& c, qint64 call_started_ms) {
     const qint64 now = clock.elapsed();
-    const qint64 age = now - slot.taken_ms;
-    const bool stalled = now - slot.last_byte_ms >= kStalledCallMs;
-    const bool trickling = age >= kRateGraceMs && slot.bytes * 1000 < kMinBytesPerSecond * age;
-    if (!stalled && !trickling && !too_late(fs, slot, now)) return;
-    fs->close();  // the call is dropped and its slot freed
-    forget(fs);
+    c.call_started_ms = call_started_ms;
+    c.read_from_ms = now;
+    c.last_byte_ms = now;
+    c.bytes = 0;
+    c.buffered = server->progress(peer).buffered;
+    reserve(peer, c);
+    last_turn[c.ip] = now;
+  }
+
+  void reserve(const Text& peer, Caller& c) {
+    reserved -= c.reserved;
+    c.reserved = room_for(peer);
+    reserved += c.reserved;
+  }
+
+  void count_bytes(const Text& peer, Caller& c, size_t now_buffered) {
+    if (now_buffered > c.buffered) {
+      c.bytes += qint64(now_buffered - c.buffered);
+      c.last_byte_ms = clock.elapsed();
+    }
+    c.buffered = now_buffered;
+    reserve(peer, c);  // its length may have come in
+  }
+
+  void stop_reading(Caller& c) {
+    if (!c.reading) return;
+    c.reading = false;
+    --reading;
+    reserved -= c.reserved;
+    c.reserved = 0;
+  }
+
+  void keep_checking() {
+    if (checker && !checker->isActive()) checker->start(kCheckMs);
+  }
+
+  // Ends the calls that have stalled or cannot be in in time, and the
+  // waiting calls whose time is up.
+  void check() {
+    const qint64 now = clock.elapsed();
+    std::vector<Text> ended;
+    for (const auto& [peer, c] : callers) {
+      if (c.waiting && rules.call_window_ms > 0 && now - c.call_started_ms >= rules.call_window_ms)
+        ended.push_back(peer);
+      if (c.reading && server->progress(peer).buffered > 0 && (stalled(c, now) || too_late(peer, c, now)))
+        ended.push_back(peer);
+    }
+    for (const Text& peer : ended) end(peer);
+    if (reading == 0 && waiting.empty()) checker->stop();
+  }
+
+  bool stalled(const Caller& c, qint64 now) const {
+    return rules.stall_ms > 0 && now - c.last_byte_ms >= rules.stall_ms;
   }
 
   // Whether the call, at its rate so far, cannot be in by the time it must.
-  bool too_late(FramedSocket* fs, const Slot& slot, qint64 now) const {
-    qint64 end_by = slot.call_started_ms + kCallWindowMs;
-    if (another_pc_waits(fs)) end_by = std::min(end_by, slot.taken_ms + kTurnWhileOthersWaitMs);
+  bool too_late(const Text& peer, const Caller& c, qint64 now) const {
+    if (rules.call_window_ms <= 0) return false;
+    const qint64 end_by = c.call_started_ms + rules.call_window_ms;
     if (now >= end_by) return true;
-    const qint64 age = now - slot.taken_ms;
-    if (age < kRateGraceMs || slot.bytes == 0) return false;  // too early to judge; or trickling
-    return now + qint64(fs->still_to_come()) * age / slot.bytes > end_by;
+    const qint64 age = now - c.read_from_ms;
+    if (age < rules.judge_after_ms || c.bytes == 0) return false;  // too early to judge; or stalled
+    return now + qint64(server->progress(peer).still_to_come) * age / c.bytes > end_by;
   }
 
-  void drop_late_waiters() {
-    const qint64 now = clock.elapsed();
-    std::vector<FramedSocket*> late;
-    for (auto it = waiting.begin(); it != waiting.end();) {
-      if (now - it->since_ms < kCallWindowMs) {
-        ++it;
-        continue;
-      }
-      late.push_back(it->fs);
-      it = waiting.erase(it);
-    }
-    for (FramedSocket* fs : late) {
-      fs->close();
-      forget(fs);
-    }
+  // The call is dropped, its connection closed and its room freed.
+  void end(const Text& peer) {
+    server->disconnect(peer);
+    forget(peer);
   }
 
-  void free_slot(FramedSocket* fs) {
-    auto it = in_flight.find(fs);
-    if (it == in_flight.end()) return;
-    it->second.check->stop();
-    it->second.check->deleteLater();  // we may be inside its own timeout
-    in_flight.erase(it);
-  }
-
-  // Reads again from the event loop, never inside a running call.
-  void resume(FramedSocket* fs) {
-    QPointer<FramedSocket> guard(fs);
-    QTimer::singleShot(0, fs, [this, guard] {
-      if (guard && connections.count(guard.data())) guard->set_paused(false);
-    });
-  }
-
-  // After a call was taken, or a connection ended: hand free slots on.
-  void release(FramedSocket* fs) {
-    const bool open = connections.count(fs) > 0;
-    auto slot = in_flight.find(fs);
-    if (open && fs->buffered() > 0) {  // its next call is under way
-      if (slot == in_flight.end()) return;  // it waits already
-      if (!another_pc_waits(fs)) return start_call(fs, slot->second, clock.elapsed());
-      free_slot(fs);  // it queues behind the PCs that wait
-      fs->set_paused(true);
-      waiting.push_back({fs, clock.elapsed()});
-    } else {
-      free_slot(fs);
-      auto queued = std::find_if(waiting.begin(), waiting.end(), [&](const Waiter& w) { return w.fs == fs; });
-      if (open && queued != waiting.end()) {  // its call was taken before it was paused
-        waiting.erase(queued);
-        resume(fs);
+  // After a call was taken, or a connection ended: hand free room on.
+  void release(const Text& peer) {
+    auto it = callers.find(peer);
+    if (it != callers.end()) {
+      Caller& c = it->second;
+      const bool open = server->connected(peer);
+      if (open && server->progress(peer).buffered > 0) {  // its next call is under way
+        if (!c.reading) return;                            // it waits already
+        if (!another_address_waits(c.ip)) return start_call(peer, c, clock.elapsed());
+        stop_reading(c);  // it queues behind the addresses that wait
+        wait(peer, c, clock.elapsed());
+      } else {
+        stop_reading(c);
+        if (c.waiting) {  // its call was whole before it was held
+          unwait(peer, c);
+          if (open) server->hold(peer, false);
+        }
       }
     }
     hand_out();
   }
 
-  // Free slots go to the waiting calls of the PCs that had one longest ago
-  // (or never), the longest waiting first among them.
+  void unwait(const Text& peer, Caller& c) {
+    c.waiting = false;
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), peer), waiting.end());
+  }
+
+  // Free room goes to the waiting call of the address read longest ago (or
+  // never), the longest waiting first among its calls; when that call does
+  // not fit yet, the others wait behind it.
   void hand_out() {
-    while (in_flight.size() < kCallsInFlight) {
+    for (;;) {
       auto next = waiting.end();
       qint64 next_turn = 0;
       for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-        if (!can_take_slot(it->fs)) continue;  // its PC has a call under way
-        auto turn = last_turn.find(address_of.at(it->fs));
+        const std::string& ip = callers.at(*it).ip;
+        if (!address_may_read(ip)) continue;
+        auto turn = last_turn.find(ip);
         const qint64 t = turn == last_turn.end() ? std::numeric_limits<qint64>::min() : turn->second;
         if (next == waiting.end() || t < next_turn) {
           next = it;
           next_turn = t;
         }
       }
-      if (next == waiting.end()) return;
-      const Waiter w = *next;
-      waiting.erase(next);
-      take_slot(w.fs, w.since_ms);
-      resume(w.fs);
+      if (next == waiting.end() || !fits(room_for(*next))) return;
+      const Text peer = *next;
+      Caller& c = callers.at(peer);
+      unwait(peer, c);
+      start_reading(peer, c, c.call_started_ms);
+      server->hold(peer, false);
     }
   }
 
-  void take_call(FramedSocket* fs, Bytes message) {
-    std::optional<RpcMessage> call = decode_rpc(std::move(message));
+  void take_call(const Text& peer, const Bytes& message) {
+    std::optional<RpcMessage> call = decode_rpc(message);
     if (!call) {  // not a call at all: this peer speaks something else
-      fs->close();
-      forget(fs);
+      end(peer);
       return;
     }
-    if (fs->peer_gone()) {  // the caller gave up (reset) before its turn: nobody waits for it
-      release(fs);
-      return;
-    }
+    // A caller that gave up (reset) before its turn: nobody waits for it.
+    if (!server->connected(peer) || server->reset_by_peer(peer)) return release(peer);
     std::optional<Bytes> result;
     try {
-      if (routine) result = routine(RpcCall{call->name, std::move(call->body), fs->peer()});
+      if (routine) result = routine(RpcCall{call->name, std::move(call->body), peer});
     } catch (...) {
       report_handler_failure(std::current_exception());
       result.reset();  // an unanswered call, not a dead service
     }
-    if (result && connections.count(fs)) {
+    if (result) {
       std::optional<Bytes> head = encode_rpc(call->name, {});
-      if (head) fs->send(*head, *result);
+      if (head) server->send(peer, *head + *result);
     }
-    release(fs);
+    release(peer);
   }
 
-  void forget(FramedSocket* fs) {
-    if (!connections.erase(fs)) return;
-    resume_accepting();  // its descriptors come free
-    waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [&](const Waiter& w) { return w.fs == fs; }),
-                  waiting.end());
-    free_slot(fs);
-    release(fs);
-    auto ip = address_of.find(fs);
-    if (ip != address_of.end()) {
-      if (--per_address[ip->second] == 0) {
-        per_address.erase(ip->second);
-        last_turn.erase(ip->second);
-      }
-      address_of.erase(ip);
-    }
-    fs->deleteLater();
+  void forget(const Text& peer) {
+    auto it = callers.find(peer);
+    if (it == callers.end()) return;
+    Caller& c = it->second;
+    stop_reading(c);
+    if (c.waiting) unwait(peer, c);
+    const std::string ip = c.ip;
+    callers.erase(it);
+    if (std::none_of(callers.begin(), callers.end(), [&](const auto& o) { return o.second.ip == ip; }))
+      last_turn.erase(ip);
+    hand_out();
   }
 
+  // On the service thread, before it ends: the thread's network parts go
+  // with the server.
   void shut() {
-    for (FramedSocket* fs : connections) {
-      fs->on_closed = nullptr;
-      fs->close();
-      fs->deleteLater();  // the thread's end deletes it
-    }
-    connections.clear();
-    in_flight.clear();
+    delete checker;
+    checker = nullptr;
+    server.reset();
+    callers.clear();
     waiting.clear();
-    address_of.clear();
-    per_address.clear();
     last_turn.clear();
-    delete listener;
-    listener = nullptr;
-    if (listen_fd >= 0) ::close(listen_fd);
-    listen_fd = -1;
+    reserved = 0;
+    reading = 0;
+    TurnRound::end_here();
+    SendLedger::end_here();
+    PollSet::end_here();
   }
 };
 
@@ -392,20 +335,11 @@ RpcServer::~RpcServer() { stop(); }
 bool RpcServer::start(int port, Routine routine) {
   stop();
   if (port < 0 || port > 65535) return false;
-  raise_open_file_limit(2 * impl_->max_connections);  // two descriptors each: keep_reply_path
   impl_->thread = std::make_unique<ServiceThread>();
   impl_->routine = std::move(routine);
   bool ok = false;
   Impl* impl = impl_.get();
-  impl->thread->run_blocking([impl, port, &ok] {
-    int bound = 0;
-    impl->listen_fd = listen_on(port, kListenBacklog, &bound);
-    ok = impl->listen_fd >= 0;
-    if (!ok) return;
-    impl->port = bound;
-    impl->listener = new QSocketNotifier(impl->listen_fd, QSocketNotifier::Read);
-    QObject::connect(impl->listener, &QSocketNotifier::activated, [impl] { impl->accept_pending(); });
-  });
+  impl->thread->run_blocking([impl, port, &ok] { ok = impl->listen(port); });
   if (!ok) stop();
   return ok;
 }
@@ -420,8 +354,20 @@ void RpcServer::stop() {
 
 int RpcServer::port() const { return impl_->port; }
 
-void RpcServer::set_max_connections(size_t n) { impl_->max_connections = n; }
+void RpcServer::set_max_connections(size_t n) {
+  impl_->max_connections = n;
+  if (impl_->thread)
+    impl_->thread->run_blocking([impl = impl_.get(), n] { impl->server->set_max_connections(n); });
+}
 
-void RpcServer::set_max_connections_per_address(size_t n) { impl_->max_per_address = n; }
+void RpcServer::set_max_connections_per_address(size_t n) {
+  impl_->max_per_address = n;
+  if (impl_->thread)
+    impl_->thread->run_blocking([impl = impl_.get(), n] { impl->server->set_max_connections_per_address(n); });
+}
+
+void RpcServer::set_call_rules(const CallRules& rules) { impl_->rules = rules; }
+
+void RpcServer::set_send_budgets(const TcpServer::Budgets& budgets) { impl_->budgets = budgets; }
 
 }  // namespace hall

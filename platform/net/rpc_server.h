@@ -1,14 +1,15 @@
 #pragma once
-// The remote-call service (uploads on port 9988). It runs on a thread of
-// its own: a call's routine runs there, one call at a time, and never waits
-// for a handler of the user-interface thread. What the routine shares with
-// the user-interface thread it must guard itself (a mutex or a value keyed
-// by the caller's address).
+// The remote-call service: the TCP server's
+// connections, on a thread of its own. A call's routine runs there, one call
+// at a time, and never waits for a handler of the user-interface thread.
+// What the routine shares with the user-interface thread it must guard
+// itself (a mutex or a value keyed by the caller's address).
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/net/frame_limits.h"
+#include "platform/net/tcp_server.h"
 #include "platform/text/text.h"
 
 namespace hall {
@@ -36,15 +37,34 @@ class RpcServer {
   void stop();
   int port() const;  // 0 when not started
   // Connections beyond these are closed at once: in all (default 1000) and
-  // from one client address (default 16). Only 4 calls are read at a time;
-  // other callers wait, unread, for their turn, so uploads in progress hold
-  // at most 4 x the cap. A call whose bytes stop coming for 3 s loses its
-  // turn: its connection is closed and the call never runs; so does one
-  // that at its rate so far cannot be in before its caller stops waiting,
-  // and one that holds its slot too long while another PC waits. A call
-  // whose caller has gone before it was read never runs either.
+  // from one client address (default 16).
   void set_max_connections(size_t n);
   void set_max_connections_per_address(size_t n);
+
+  // Which calls are read, and which are ended. Calls whose bytes arrive at
+  // once hold at most `reading_budget` bytes together, counted by the
+  // lengths they announce (one call may always be read), and at most
+  // `calls_per_address` of them come from one client address; other callers
+  // wait, unread, and free room goes first to the address that was read
+  // longest ago. A call is ended (its connection closed, the call never
+  // run) when its bytes stop coming for `stall_ms`, or when, from
+  // `judge_after_ms` of reading on, it cannot at its rate so far be in
+  // within `call_window_ms` of its first bytes, its wait for room included;
+  // a waiting call whose window has passed is never read. A call whose
+  // caller has gone before it was read never runs. 0 turns a rule off; the
+  // defaults read one call at a time and end none. Set before `start`.
+  struct CallRules {
+    size_t reading_budget = 0;     // 0: one call at a time
+    size_t calls_per_address = 0;  // 0: any number
+    int stall_ms = 0;
+    int call_window_ms = 0;
+    int judge_after_ms = 0;
+  };
+  void set_call_rules(const CallRules& rules);
+  // What its answers may hold while they wait to go out, counted in the
+  // service thread's own ledger (see TcpServer::set_budgets; none unless
+  // set). Set before `start`.
+  void set_send_budgets(const TcpServer::Budgets& budgets);
 
   struct Impl;
 

@@ -18,6 +18,8 @@ struct SendLedger {
 
   // The ledger of the calling thread.
   static SendLedger& here();
+  // Ends the calling thread's ledger, before the thread ends.
+  static void end_here();
   size_t held_by(const std::string& ip) const {
     auto it = per_address.find(ip);
     return it == per_address.end() ? 0 : it->second;

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -41,14 +43,9 @@ constexpr size_t kMaxQueuedBytes = 1u << 20;       // per connection
 constexpr size_t kMaxQueuedTotal = 16u << 20;      // all clients of the port
 constexpr size_t kQueueOverhead = 64;              // per queued arrival
 
-// Replies waiting to go out, counted as the memory they hold. A connection
-// that would hold more than this behind a reply still going out does not
-// read (one reply of any size may always go out)...
-constexpr size_t kMaxHeldPerConnection = 16u << 20;
-// ...nor does one that keeps more than its share of these: all connections
-// of one client address, and all of the program.
-constexpr size_t kMaxHeldPerAddress = 32u << 20;
-constexpr size_t kMaxHeldInAll = 256u << 20;
+// A budget of 0 bounds nothing.
+constexpr size_t within(size_t budget) { return budget == 0 ? SIZE_MAX : budget; }
+
 // With no descriptor left for a new connection, the listener is looked at
 // again after this, or as soon as one of our connections ends.
 constexpr int kAcceptPauseMs = 100;
@@ -71,6 +68,7 @@ struct Connection {
   // While paused, the peer's end came in behind what is not read yet: it is
   // read up to it within the budget, as any other arrival.
   bool end_seen = false;
+  bool held = false;  // by the server's owner (TcpServer::hold)
   // The peer has sent its last byte: nothing more is read and its close is
   // posted, but it may still read what it is answered.
   bool input_ended = false;
@@ -89,6 +87,8 @@ constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
 constexpr uint32_t kPausedReading = EPOLLRDHUP;
 constexpr int kReadsPerTurn = 4;  // 64 KiB each, then other sockets
 
+std::atomic<unsigned long> listener_reports{0};
+
 }  // namespace
 
 // Events reach handlers from the event loop, never inside a socket's
@@ -104,6 +104,7 @@ struct TcpServer::Impl : TurnRound::Member {
   uint32_t cap;
   size_t max_connections = kMaxConnections;
   size_t max_per_address = kMaxConnectionsPerAddress;
+  TcpServer::Budgets budgets;
   int listener = -1;
   int bound_port = 0;
   bool accept_paused = false;    // no descriptor was left: the listener is not watched
@@ -164,6 +165,7 @@ struct TcpServer::Impl : TurnRound::Member {
   }
 
   void accept_pending() {
+    listener_reports.fetch_add(1, std::memory_order_relaxed);
     std::string ip;
     int port = 0;
     while (listener >= 0 && !accept_paused) {
@@ -236,7 +238,7 @@ struct TcpServer::Impl : TurnRound::Member {
     }
     Connection& c = it->second;
     if (c.input_ended) return;
-    if (c.paused) {
+    if (c.paused || c.held) {
       // It ended its sending (or closed) while not read: it is read to its
       // end once its arrivals are handled, within its budget as before, and
       // its end is not reported at every turn meanwhile.
@@ -257,13 +259,18 @@ struct TcpServer::Impl : TurnRound::Member {
       auto it = connections.find(peer);
       if (it == connections.end() || it->second.fd < 0 || it->second.input_ended) return;
       Connection& c = it->second;
-      if (c.paused) return;
+      if (c.paused || c.held) return;
       const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
       if (n == 0) return end_of_input(peer);  // it has said all; it may still read
       if (n < 0) return drop(peer);           // broken
       const bool good = c.framer.feed(chunk, size_t(n));
+      if (owner->on_bytes_read) {
+        owner->on_bytes_read(peer);  // it may have held or ended the connection
+        auto still = connections.find(peer);
+        if (still == connections.end() || still->second.fd < 0) return;
+      }
       Bytes message;
       while (c.framer.next(message)) {
         arrived(peer, std::move(message));
@@ -320,7 +327,8 @@ struct TcpServer::Impl : TurnRound::Member {
   }
 
   void watch(Connection& c) {
-    uint32_t events = c.input_ended ? 0 : !c.paused ? kReading : c.end_seen ? 0 : kPausedReading;
+    const bool not_read = c.paused || c.held;
+    uint32_t events = c.input_ended ? 0 : !not_read ? kReading : c.end_seen ? 0 : kPausedReading;
     if (!c.out.empty()) events |= EPOLLOUT;
     PollSet::here().modify(c.fd, events);
   }
@@ -362,7 +370,7 @@ struct TcpServer::Impl : TurnRound::Member {
     } else {
       // Behind what waits already: a peer that keeps this much waiting does
       // not read. Drop it before it costs memory.
-      if (c.out.held() + message.size() + 4 > kMaxHeldPerConnection) {
+      if (c.out.held() + message.size() + 4 > within(budgets.per_connection)) {
         drop(peer);
         return false;
       }
@@ -371,7 +379,7 @@ struct TcpServer::Impl : TurnRound::Member {
         q.append(message.data(), message.size());
       });
     }
-    keep_budgets(c.ip);
+    keep_budgets(c.ip, budgets);
     it = connections.find(peer);
     return it != connections.end() && it->second.fd >= 0;
   }
@@ -379,13 +387,14 @@ struct TcpServer::Impl : TurnRound::Member {
   // Over a budget, the connection holding most of the address over it, or
   // of the address holding most in all, is dropped as one that does not
   // read: it keeps more waiting than its share. Until the budgets hold.
-  static void keep_budgets(const std::string& ip) {
+  static void keep_budgets(const std::string& ip, TcpServer::Budgets budgets) {
     SendLedger& ledger = SendLedger::here();
-    if (ledger.total <= kMaxHeldInAll && ledger.held_by(ip) <= kMaxHeldPerAddress) return;
+    const size_t per_address = within(budgets.per_address), in_all = within(budgets.in_all);
+    if (ledger.total <= in_all && ledger.held_by(ip) <= per_address) return;
     const std::string address = ip;  // `ip` may belong to a connection dropped below
-    while (ledger.held_by(address) > kMaxHeldPerAddress && drop_largest(address)) {
+    while (ledger.held_by(address) > per_address && drop_largest(address)) {
     }
-    while (ledger.total > kMaxHeldInAll) {
+    while (ledger.total > in_all) {
       auto heaviest = std::max_element(ledger.per_address.begin(), ledger.per_address.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
       if (heaviest == ledger.per_address.end() || !drop_largest(std::string(heaviest->first))) break;
@@ -609,6 +618,31 @@ bool TcpServer::connected(const Text& peer) const {
   auto it = impl_->connections.find(peer);
   return it != impl_->connections.end() && Impl::can_send(it->second);
 }
+
+void TcpServer::set_budgets(const Budgets& budgets) { impl_->budgets = budgets; }
+
+void TcpServer::hold(const Text& peer, bool held) {
+  auto it = impl_->connections.find(peer);
+  if (it == impl_->connections.end() || it->second.fd < 0 || it->second.held == held) return;
+  it->second.held = held;
+  impl_->watch(it->second);  // level-triggered: what waits in the kernel is reported again
+}
+
+void TcpServer::disconnect(const Text& peer) { impl_->drop(peer); }
+
+TcpServer::Progress TcpServer::progress(const Text& peer) const {
+  auto it = impl_->connections.find(peer);
+  if (it == impl_->connections.end()) return {};
+  const Framer& f = it->second.framer;
+  return {f.buffered(), f.still_to_come(), f.length_under_way()};
+}
+
+bool TcpServer::reset_by_peer(const Text& peer) const {
+  auto it = impl_->connections.find(peer);
+  return it != impl_->connections.end() && it->second.fd >= 0 && connection_reset(it->second.fd);
+}
+
+unsigned long TcpServer::listener_wakeups() { return listener_reports.load(std::memory_order_relaxed); }
 
 size_t TcpServer::connection_count() const { return impl_->open_count; }
 

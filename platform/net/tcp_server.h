@@ -47,6 +47,49 @@ class TcpServer {
   // default, leaves the kernel's own, which grows to tcp_wmem's largest (4
   // MiB) for a peer that does not read, outside every budget here.
   void set_send_buffer(size_t bytes);
+  // What may wait to go out, counted as the memory it holds (0: no bound).
+  // A connection that would hold more than `per_connection` behind a reply
+  // still going out is dropped as one that does not read (one reply of any
+  // size may always go out). Over `per_address` (all connections of one
+  // client address) or `in_all`, counted over every server of the thread,
+  // the connection holding most of that address, or of the address holding
+  // most in all, is dropped the same way, until they hold; each server holds
+  // the thread's count to its own numbers when it sends.
+  struct Budgets {
+    size_t per_connection = 0;
+    size_t per_address = 0;
+    size_t in_all = 0;
+  };
+  void set_budgets(const Budgets& budgets);
+  // How often a listener of this process, on any thread, was reported
+  // ready. One left watched while no descriptor is free for a newcomer is
+  // reported at every turn of its event loop: tests and benchmarks count
+  // this instead of CPU time, which a busy machine blurs.
+  static unsigned long listener_wakeups();
+
+  // For a server that decides itself which peers it reads (the upload
+  // service): called at once, on the server's thread, each time bytes from
+  // `peer` were read, before its whole messages are queued. It may hold or
+  // disconnect that peer, and must not wait.
+  std::function<void(const Text& peer)> on_bytes_read;
+  // While held, nothing more is read from `peer` (its end is still seen), so
+  // the kernel pushes back on it; released, it is read again.
+  void hold(const Text& peer, bool held);
+  // Ends the connection now, nothing more read or sent; its close event
+  // comes after its arrivals, as for a peer that has gone.
+  void disconnect(const Text& peer);
+  // What has come of the message `peer` is sending: the bytes read and not
+  // yet queued as whole messages, those still due, and its length (0 while
+  // its 4 length bytes are not all in, or between messages).
+  struct Progress {
+    size_t buffered = 0;
+    size_t still_to_come = 0;
+    size_t length = 0;
+  };
+  Progress progress(const Text& peer) const;
+  // True once `peer` has reset the connection: it gave up, and nobody waits
+  // for an answer. A peer that has only ended its sending still reads.
+  bool reset_by_peer(const Text& peer) const;
 
   std::function<void(const Text& peer)> on_client_connected;
   std::function<void(const Bytes& message, const Text& peer)> on_data_arrived;

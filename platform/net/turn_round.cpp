@@ -1,9 +1,10 @@
 #include "platform/net/turn_round.h"
 
-#include <QCoreApplication>
+#include <QObject>
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/events/dispatch.h"
 #include "platform/net/poll_set.h"
@@ -13,11 +14,15 @@ namespace {
 
 constexpr qint64 kTurnSliceNs = 2'000'000;  // turns taken between two reads
 
+// The user-interface thread's round lives as long as its event loop; a
+// service thread ends its own.
+thread_local TurnRound* this_thread_round = nullptr;
+
 }  // namespace
 
 TurnRound& TurnRound::shared() {
-  static TurnRound* round = new TurnRound;  // lives as long as the event loop
-  return *round;
+  if (this_thread_round == nullptr) this_thread_round = new TurnRound;
+  return *this_thread_round;
 }
 
 namespace {
@@ -37,6 +42,12 @@ void TurnRound::join(Member* server, const Text& peer) {
   if (turns.empty()) addresses_.push_back(std::move(address));
   turns.emplace_back(server, peer);
 }
+
+void TurnRound::end_here() { delete std::exchange(this_thread_round, nullptr); }
+
+TurnRound::TurnRound() : ui_thread_(on_ui_thread()), context_(new QObject) {}
+
+TurnRound::~TurnRound() { delete context_; }
 
 void TurnRound::leave(Member* server) {
   for (auto it = waiting_.begin(); it != waiting_.end();) {
@@ -68,8 +79,7 @@ void TurnRound::post() {
 }
 
 void TurnRound::post_slice() {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { take_slice(); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(context_, [this] { take_slice(); }, Qt::QueuedConnection);
 }
 
 void TurnRound::take_slice() {
@@ -82,7 +92,10 @@ void TurnRound::take_slice() {
     // runs: a turn may wait or open a box, and the loop inside it must go
     // on with the rest.
     post();
-    deliver([this] { take_turn(); });
+    if (ui_thread_)
+      deliver([this] { take_turn(); });
+    else
+      take_turn();
     if (slice.nsecsElapsed() > kTurnSliceNs) return;
   }
 }

@@ -5,8 +5,9 @@
 // turn; a turn handles the next event of the next connection in the round.
 // The round goes round the client addresses, and each address's turn goes
 // round its connections: a PC with sixteen busy connections takes one turn
-// between two of another PC's, not sixteen. The round runs on the
-// user-interface thread.
+// between two of another PC's, not sixteen. Each thread with
+// servers has its round: on the user-interface thread its turns go through
+// `deliver`, on a service thread they run as they come.
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -14,6 +15,8 @@
 #include <utility>
 
 #include "platform/text/text.h"
+
+class QObject;
 
 namespace hall {
 
@@ -29,7 +32,10 @@ class TurnRound {
     ~Member() = default;
   };
 
+  // The round of the calling thread, made on first use.
   static TurnRound& shared();
+  // Ends the calling thread's round, before the thread ends.
+  static void end_here();
 
   // A connection of `server` with no event waiting has one now.
   void join(Member* server, const Text& peer);
@@ -42,6 +48,8 @@ class TurnRound {
   void leave(Member* server);
 
  private:
+  TurnRound();
+  ~TurnRound();
   void post();
   void post_slice();
   void take_slice();
@@ -53,6 +61,8 @@ class TurnRound {
   std::unordered_map<std::string, std::deque<Turn>> waiting_;
   size_t turns_due_ = 0;  // one per event not yet handed to `deliver`
   bool posted_ = false;   // one slice at a time waits in the event loop
+  bool ui_thread_;
+  QObject* context_;      // posted slices run on this thread
 };
 
 }  // namespace hall

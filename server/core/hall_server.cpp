@@ -4,10 +4,12 @@
 #include "server/core/client_admin.h"
 #include "server/core/console_layout.h"
 #include "server/core/console_shell.h"
+#include "server/core/reply_budgets.h"
 #include "server/core/server_settings.h"
 #include "server/core/service_channel.h"
 #include "server/core/start_server.h"
 #include "server/core/title_upload_channels.h"
+#include "server/core/upload/upload_call_rules.h"
 #include "server/goods/goods_service.h"
 #include "server/goods/order_list.h"
 #include "server/songs/local_song_window.h"
@@ -36,7 +38,18 @@ HallServer::HallServer()
   service_server.set_max_connections(kServiceConnections);
   title_server.set_max_connections(kTitleConnections);
   shop_server.set_max_connections(kShopConnections);
-  for (TcpServer* port : {&service_server, &title_server, &shop_server}) port->set_send_buffer(kLanSendBuffer);
+  // Every port takes as many connections from one PC and holds replies to
+  // the same budgets (server/core/reply_budgets.h): the service, shop and
+  // title ports count theirs together, the upload service (its own thread)
+  // its own.
+  for (TcpServer* port : {&service_server, &shop_server, &title_server}) {
+    port->set_max_connections_per_address(kConnectionsPerPc);
+    port->set_budgets(reply_budgets());
+    port->set_send_buffer(kLanSendBuffer);
+  }
+  upload_service.set_max_connections_per_address(kConnectionsPerPc);
+  upload_service.set_send_budgets(reply_budgets());
+  upload_service.set_call_rules(upload_call_rules());
 }
 
 HallServer::~HallServer() {

@@ -60,6 +60,9 @@ constexpr size_t kShopConnections = 2000;
 // 192 such connections pinned 725 MiB of the machine's TCP memory beside
 // what the server itself holds for them.
 constexpr size_t kLanSendBuffer = 256u << 10;
+// Connections one PC keeps on each port: it runs a handful of the hall
+// programs, each with one connection per port.
+constexpr size_t kConnectionsPerPc = 16;
 
 class HallServer {
  public:

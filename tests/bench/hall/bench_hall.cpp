@@ -9,7 +9,8 @@
 //    10 clients browse pictures; hallserver's CPU time per warm picture
 //    request and per request for a product without a usable picture;
 //  - 2,000 song applications pipelined on one connection, and another
-//    client's play list sent right behind them.
+//    client's play list sent right behind them;
+//  - 16 MiB uploads as songdesk makes them (name checked, then the call).
 // Usage: bench_hall <assembled program folder> [connection counts...]
 // Run it in a private network namespace: the ports are the fixed ones.
 #include <signal.h>
@@ -41,6 +42,7 @@ namespace {
 
 constexpr int kServicePort = 8899;  // the shipped config.ini
 constexpr int kShopPort = 7987;
+constexpr int kUploadPort = 9988;
 constexpr int kEchoPort = 9199;
 
 std::string gbk(const char* utf8) { return hall::Text::from_utf8(utf8).gbk(); }
@@ -151,6 +153,54 @@ void pipelined_applications() {
   std::printf("2,000 pipelined song applications: %zu answered after %.0f ms; a play list sent 5 ms "
               "after them by another client answered after %.1f ms\n\n",
               frames, all_ms, behind.ok && !behind.us.empty() ? behind.us[0] / 1000.0 : -1.0);
+}
+
+// One request on `fd`, blocking; the whole reply ("" when the connection
+// ends first).
+std::string ask_once(int fd, const std::string& request) {
+  const std::string framed = frame(request);
+  for (size_t done = 0; done < framed.size();) {
+    ssize_t n = ::send(fd, framed.data() + done, framed.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return "";
+    done += size_t(n);
+  }
+  std::string in;
+  char buf[65536];
+  while (in.size() < 4 || in.size() < 4 + size_t(ntohl(*reinterpret_cast<const uint32_t*>(in.data())))) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return "";
+    in.append(buf, size_t(n));
+  }
+  return in.substr(4);
+}
+
+// Uploads of `bytes` (the whole call: its name and the file) as songdesk
+// makes them: 能上传不 and the name on the service port, then the call
+// "upload" on the upload port; the time from the call's first byte to its
+// answer ("DGF"), one upload after the other.
+void uploads(size_t bytes, int count) {
+  Latencies l;
+  int stored = 0;
+  const std::string song(bytes - 8, 'u');
+  for (int i = 0; i < count; ++i) {
+    int service = connect_local(kServicePort);
+    int upload = connect_local(kUploadPort);
+    const std::string name = "bench-" + std::to_string(bytes) + "-" + std::to_string(i) + ".mp3";
+    const bool named = ask_once(service, gbk("能上传不")) == gbk("可以上传") &&
+                       ask_once(service, gbk("是否存在") + name) == gbk("歌不存在");
+    const std::string call = std::string("\x00\x06upload", 8) + song;  // name length, name, the file
+    const double t0 = now_us();
+    const std::string reply = named ? ask_once(upload, call) : "";
+    if (reply == std::string("\x00\x06uploadDGF", 11)) {
+      l.us.push_back(now_us() - t0);
+      ++stored;
+    }
+    ::close(service);
+    ::close(upload);
+  }
+  std::printf("upload call of %zu MiB (the cap), one at a time: %d of %d answered DGF; p50 %.1f ms, "
+              "max %.1f ms\n\n",
+              bytes >> 20, stored, count, l.p(0.5) / 1000.0, l.p(1.0) / 1000.0);
 }
 
 // The play list sent as soon as the service port takes a connection after
@@ -374,6 +424,7 @@ int main(int argc, char** argv) {
   idle_use(hall, 5.0);
 
   pipelined_applications();
+  uploads(16u << 20, 5);
 
   std::printf("%-14s %5s  %9s %9s   %9s %9s   %7s %7s  %8s\n", "request", "conns", "p50 us",
               "p99 us", "floor p50", "floor p99", "p50", "p99", "bytes");

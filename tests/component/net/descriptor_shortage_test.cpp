@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,11 +25,10 @@
 namespace hall {
 namespace {
 
-double cpu_seconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+// A listener that is left watched while accept fails is reported at every
+// turn of the event loop: thousands of times a second, on a busy machine as
+// on an idle one. Waiting, it is looked at every 100 ms at most.
+constexpr unsigned long kWakeUpsInAWaitingSecond = 50;
 
 size_t open_descriptors() {
   size_t n = 0;
@@ -91,9 +89,9 @@ TEST(DescriptorShortage, TheListenerWaitsInsteadOfSpinningAndOpenConnectionsAreS
   ::testing::internal::CaptureStderr();
 
   run_loop_for(300);  // the few are taken, the table is full
-  const double cpu_at = cpu_seconds();
+  const unsigned long wakeups_at = TcpServer::listener_wakeups();
   run_loop_for(1000);
-  const double busy = cpu_seconds() - cpu_at;
+  const unsigned long wakeups = TcpServer::listener_wakeups() - wakeups_at;
   const int served = answered(clients, got);
   const size_t open = server.connection_count();
 
@@ -107,7 +105,7 @@ TEST(DescriptorShortage, TheListenerWaitsInsteadOfSpinningAndOpenConnectionsAreS
   const std::string said = ::testing::internal::GetCapturedStderr();
   ::setrlimit(RLIMIT_NOFILE, &before);
 
-  EXPECT_LT(busy, 0.2) << "CPU seconds in one idle second with the table full";
+  EXPECT_LT(wakeups, kWakeUpsInAWaitingSecond) << "listener wake-ups in one second with the table full";
   EXPECT_GE(open, 1u);
   EXPECT_EQ(size_t(served), open) << "every open connection is answered";
   EXPECT_LT(served, 20) << "the table was not full";
@@ -160,9 +158,9 @@ TEST(DescriptorShortage, TheUploadServiceWaitsInsteadOfSpinningAndTakesWaitingCa
   // before it is full would let every one of them in without a shortage.
   const bool full = pump_until([&] { return count() >= 0 && table_full(); }, 10000);
   pump_until([&] { return count() > 0; }, 5000);
-  const double cpu_at = cpu_seconds();
+  const unsigned long wakeups_at = TcpServer::listener_wakeups();
   run_loop_for(1000);
-  const double busy = cpu_seconds() - cpu_at;
+  const unsigned long wakeups = TcpServer::listener_wakeups() - wakeups_at;
   const int first = count();
   for (size_t i = 0; i < callers.size(); ++i)
     if (answered[i]) callers[i]->close();  // their descriptors come free
@@ -170,12 +168,32 @@ TEST(DescriptorShortage, TheUploadServiceWaitsInsteadOfSpinningAndTakesWaitingCa
   const std::string said = ::testing::internal::GetCapturedStderr();
   ::setrlimit(RLIMIT_NOFILE, &before);
   ASSERT_TRUE(full) << "the table never filled";
-  EXPECT_LT(busy, 0.2) << "CPU seconds in one idle second with the table full";
+  EXPECT_LT(wakeups, kWakeUpsInAWaitingSecond) << "listener wake-ups in one second with the table full";
   EXPECT_GT(first, 0);
   EXPECT_LT(first, 20) << "the table was not full";
   EXPECT_TRUE(more) << "callers that waited were never taken";
   EXPECT_NE(said.find("Too many open files"), std::string::npos) << said;
   EXPECT_EQ(said.find("Too many open files"), said.rfind("Too many open files")) << "said more than once: " << said;
+}
+
+// An upload connection costs the service one descriptor, as a connection to
+// any other port does: a full table serves as many callers as it can.
+TEST(DescriptorShortage, AnUploadConnectionTakesOneDescriptor) {
+  test_app();
+  RpcServer service;
+  ASSERT_TRUE(service.start(0, [](const RpcCall&) -> std::optional<Bytes> { return Bytes("DGF"); }));
+  run_loop_for(100);
+  const size_t before = open_descriptors();
+  std::vector<std::unique_ptr<RawClient>> callers;
+  for (int i = 0; i < 10; ++i) {
+    callers.push_back(std::make_unique<RawClient>());
+    ASSERT_TRUE(callers.back()->connect(service.port()));
+  }
+  // The service's thread takes them in at its own pace: ten of ours, and at
+  // least ten of its own.
+  ASSERT_TRUE(pump_until([&] { return open_descriptors() >= before + 20; }, 5000));
+  run_loop_for(300);
+  EXPECT_EQ(open_descriptors() - before, 20u) << "10 of the test's and the service's for 10 connections";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/net/rpc_server.h"
 #include "platform/net/tcp_server.h"
 #include "tests/support/raw_client.h"
+#include "upload_rules.h"
 
 namespace hall {
 namespace {
@@ -107,6 +108,7 @@ struct Service {
   std::vector<Bytes> calls;
   Service() {
     test_app();
+    server.set_call_rules(upload_rules());
     EXPECT_TRUE(server.start(0, [this](const RpcCall& call) -> std::optional<Bytes> {
       std::lock_guard<std::mutex> l(mu);
       calls.push_back(call.argument);
@@ -142,7 +144,8 @@ TEST(HalfClosedPeer, HasItsUploadCallRunAndAnswered) {
 }
 
 // A caller that gives up (songdesk after its wait) resets its connection:
-// a call of its that still waited for a slot is never run, and nobody is
+// a call of its that still waited for room (four stalled 16 MiB calls hold
+// it all) is never run, and nobody is
 // told "DGF" for a song the customer was told failed.
 TEST(HalfClosedPeer, ACallerThatGaveUpWhileWaitingIsNotServed) {
   Service service;
@@ -150,7 +153,7 @@ TEST(HalfClosedPeer, ACallerThatGaveUpWhileWaitingIsNotServed) {
   for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
     stalled.push_back(std::make_unique<RawClient>());
     ASSERT_TRUE(stalled.back()->connect(service.server.port(), from));
-    ASSERT_TRUE(stalled.back()->write(Bytes("\x00\x00\x10\x00", 4) + Bytes(10, 's')));
+    ASSERT_TRUE(stalled.back()->write(Bytes("\x01\x00\x00\x00", 4) + Bytes(10, 's')));  // 16 MiB announced
   }
   pump_until([] { return false; }, 200);
   RpcClient gives_up;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/net/framer.h"
+#include "platform/net/tcp_server.h"
 #include "platform/text/text.h"
 
 namespace hall {
@@ -31,6 +32,15 @@ inline bool pump_until(const std::function<bool()>& done, int timeout_ms = 5000)
 }
 
 inline const Text kLocalhost = Text::from_gbk("127.0.0.1");
+
+// Reply budgets as a café's server sets them (server/core/reply_budgets.h).
+inline TcpServer::Budgets reply_budgets() {
+  TcpServer::Budgets b;
+  b.per_connection = 16u << 20;
+  b.per_address = 32u << 20;
+  b.in_all = 256u << 20;
+  return b;
+}
 
 // A bare socket that writes whatever a test wants, framed or not.
 struct RawPeer {

@@ -31,6 +31,7 @@ constexpr long kBudgetMiB = 256;
 TEST(ReplyBudget, ASlowReaderCostsWhatItHasNotReadNotWhatItWasSent) {
   test_app();
   TcpServer server;
+  server.set_budgets(reply_budgets());
   ASSERT_TRUE(server.listen(0));
   Text peer;
   server.on_client_connected = [&](const Text& p) { peer = p; };
@@ -59,6 +60,7 @@ TEST(ReplyBudget, ASlowReaderCostsWhatItHasNotReadNotWhatItWasSent) {
 TEST(ReplyBudget, PeersThatNeverReadStayWithinTheBudgetAndAnotherPcIsAnswered) {
   test_app();
   TcpServer server;
+  server.set_budgets(reply_budgets());
   server.set_max_connections(2000);
   ASSERT_TRUE(server.listen(0));
   const long before = rss_mib();

@@ -19,6 +19,7 @@
 #include "platform/net/rpc_client.h"
 #include "platform/net/rpc_frame.h"
 #include "platform/net/rpc_server.h"
+#include "upload_rules.h"
 
 namespace hall {
 namespace {
@@ -29,6 +30,7 @@ class RemoteCall : public testing::Test {
  protected:
   void SetUp() override {
     test_app();
+    server.set_call_rules(upload_rules());
     ASSERT_TRUE(server.start(0, [this](const RpcCall& call) -> std::optional<Bytes> {
       std::lock_guard<std::mutex> l(mu);
       calls.push_back(call);
@@ -138,16 +140,17 @@ Bytes call_frame(const Bytes& argument) {
   return frame_message(*encode_rpc(kUpload, {}) + argument);
 }
 
-// Four PCs that start a call and stop sending hold every slot; a real
-// upload must still get through within its wait limit, and a caller that
-// gave up (reset its connection) before its turn must not have its call run.
+// Four PCs that start 16 MiB calls and stop sending hold all the room; a
+// real upload must still get through within its wait limit, and a caller
+// that gave up (reset its connection) before its turn must not have its call
+// run.
 TEST_F(RemoteCall, StalledCallsLoseTheirSlotsAndAGoneCallerIsNotServed) {
   std::vector<std::unique_ptr<RawPeer>> stalled(4);
   int pc = 2;
   for (auto& p : stalled) {
     p = std::make_unique<RawPeer>();
     ASSERT_TRUE(p->connect(server.port(), ("127.0.0." + std::to_string(pc++)).c_str()));
-    p->write(Bytes("\x00\x00\x10\x00", 4) + Bytes(10, 's'));  // 4 KiB announced, 10 bytes sent
+    p->write(Bytes("\x01\x00\x00\x00", 4) + Bytes(10, 's'));  // 16 MiB announced, 10 bytes sent
   }
   pump_until([] { return false; }, 200);
   // Songs are megabytes: they cannot be read without a slot.
@@ -272,6 +275,7 @@ class UploadSlots : public testing::Test {
  protected:
   void SetUp() override {
     test_app();
+    server.set_call_rules(upload_rules());
     ASSERT_TRUE(server.start(0, [this](const RpcCall& call) -> std::optional<Bytes> {
       std::lock_guard<std::mutex> l(mu);
       const std::string caller = call.caller.gbk();
@@ -323,6 +327,50 @@ TEST_F(UploadSlots, CallsThatCannotEndWithinTheCallersWaitAreEnded) {
   for (auto& p : slow) EXPECT_TRUE(pump_until([&] { return p->closed_by_server(); }, 1000));
   std::lock_guard<std::mutex> l(mu);
   EXPECT_EQ(calls_from, (std::map<std::string, int>{{"127.0.0.1", 1}}));
+}
+
+// Five PCs upload 1 MB at 150 KiB/s (under 7 s of sending, inside the 10 s
+// their callers wait) while a sixth uploads at full speed: every one of
+// them can finish in time, so every one is answered.
+TEST_F(UploadSlots, SlowCallsThatCanEndWithinTheCallersWaitAreAllAnswered) {
+  const Bytes call = frame_message(*encode_rpc(kUpload, {}) + Bytes(1000000, 's'));
+  std::vector<std::unique_ptr<RawPeer>> slow;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
+    slow.push_back(std::make_unique<RawPeer>());
+    ASSERT_TRUE(slow.back()->connect(server.port(), from));
+  }
+  constexpr qint64 kBytesPerSecond = 150 * 1024;
+  QElapsedTimer since;
+  since.start();
+  size_t sent = 0;
+  auto send_slowly = [&] {
+    const size_t due = std::min(call.size(), size_t(kBytesPerSecond * since.elapsed() / 1000));
+    for (auto& p : slow)
+      if (!p->closed_by_server()) p->write(call.substr(sent, due - sent));
+    sent = due;
+  };
+  pump_until([&] { return send_slowly(), since.elapsed() > 300; }, 1000);  // they are all under way
+  EXPECT_EQ(upload_while(send_slowly), Bytes("DGF"));
+  // The rest of their bytes, then their answers (or their ends).
+  auto settled = [&] {
+    send_slowly();
+    return sent == call.size() && std::all_of(slow.begin(), slow.end(), [](const auto& p) {
+             return p->closed_by_server() || p->socket.bytesAvailable() >= 4;
+           });
+  };
+  pump_until(settled, 30000);
+  pump_until([] { return false; }, 200);  // a whole answer is a few bytes
+  int answered = 0;
+  for (auto& p : slow) {
+    Framer f(1024);
+    const QByteArray in = p->socket.readAll();
+    f.feed(in.constData(), size_t(in.size()));
+    Bytes reply;
+    answered += f.next(reply) && decode_rpc(reply) && decode_rpc(reply)->body == "DGF";
+  }
+  EXPECT_EQ(answered, 5) << "slow callers that could finish in time were ended";
+  std::lock_guard<std::mutex> l(mu);
+  EXPECT_EQ(calls_from.size(), 6u);
 }
 
 // Four PCs send calls back to back on their connections, each write

@@ -21,6 +21,7 @@ class Loopback : public testing::Test {
  protected:
   void SetUp() override {
     test_app();
+    server.set_budgets(reply_budgets());
     ASSERT_TRUE(server.listen(0));
     port = server.port();
     server.on_client_connected = [this](const Text& peer) { connected.push_back(peer); };
