@@ -33,15 +33,11 @@
 namespace hall {
 namespace {
 
-// Arrivals waiting for their handler (say during a long announcement)
-// beyond these stop the reading from a connection until they are handled:
-// one connection's flood, or all clients' together, cost no more memory
-// than this. The port's budget is shared by the client addresses with
-// arrivals waiting: one PC (or a few) over its share pauses alone, and
-// another PC's request is still read at once.
-constexpr size_t kMaxQueuedBytes = 1u << 20;       // per connection
-constexpr size_t kMaxQueuedTotal = 16u << 20;      // all clients of the port
-constexpr size_t kQueueOverhead = 64;              // per queued arrival
+// Each arrival waiting for its handler is counted with this much beside its
+// bytes (set_arrival_budgets). The port's budget is shared by the client
+// addresses with arrivals waiting: one address (or a few) over its share
+// pauses alone, and another's request is still read at once.
+constexpr size_t kQueueOverhead = 64;
 
 // A budget of 0 bounds nothing.
 constexpr size_t within(size_t budget) { return budget == 0 ? SIZE_MAX : budget; }
@@ -117,6 +113,7 @@ struct TcpServer::Impl : TurnRound::Member {
   std::map<std::string, size_t> per_address;  // open sockets per client address
   size_t open_count = 0;
   size_t send_buffer = 0;  // SO_SNDBUF of each connection; 0: the kernel's own
+  TcpServer::ArrivalBudgets arrivals;
   // Arrivals waiting, as counted for the budget, per client address.
   std::unordered_map<std::string, size_t> queued_by_address;
   // Peers not read until their arrivals are handled, per client address.
@@ -428,7 +425,9 @@ struct TcpServer::Impl : TurnRound::Member {
 
   // What one client address may have waiting: the port's budget, shared
   // by every address with arrivals waiting.
-  size_t address_share() const { return kMaxQueuedTotal / std::max<size_t>(1, queued_by_address.size()); }
+  size_t address_share() const {
+    return within(arrivals.per_port) / std::max<size_t>(1, queued_by_address.size());
+  }
 
   size_t queued_from(const std::string& ip) const {
     auto it = queued_by_address.find(ip);
@@ -440,7 +439,7 @@ struct TcpServer::Impl : TurnRound::Member {
     const size_t cost = message.size() + kQueueOverhead;
     c.queued_bytes += cost;
     const size_t from_address = queued_by_address[c.ip] += cost;
-    if (c.queued_bytes > kMaxQueuedBytes || from_address > address_share()) {
+    if (c.queued_bytes > within(arrivals.per_connection) || from_address > address_share()) {
       set_paused(peer, c, true);
       paused[c.ip].insert(peer);
     }
@@ -473,7 +472,7 @@ struct TcpServer::Impl : TurnRound::Member {
     std::vector<Text> resume;
     for (const Text& peer : p->second) {
       auto c = connections.find(peer);
-      if (c == connections.end() || c->second.queued_bytes <= kMaxQueuedBytes / 2) resume.push_back(peer);
+      if (c == connections.end() || c->second.queued_bytes <= within(arrivals.per_connection) / 2) resume.push_back(peer);
     }
     for (const Text& peer : resume) {
       auto c = connections.find(peer);
@@ -651,5 +650,7 @@ void TcpServer::set_max_connections(size_t n) { impl_->max_connections = n; }
 void TcpServer::set_max_connections_per_address(size_t n) { impl_->max_per_address = n; }
 
 void TcpServer::set_send_buffer(size_t bytes) { impl_->send_buffer = bytes; }
+
+void TcpServer::set_arrival_budgets(const ArrivalBudgets& budgets) { impl_->arrivals = budgets; }
 
 }  // namespace hall

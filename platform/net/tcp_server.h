@@ -61,6 +61,16 @@ class TcpServer {
     size_t in_all = 0;
   };
   void set_budgets(const Budgets& budgets);
+  // Arrivals waiting for their handlers (say during a long announcement):
+  // beyond `per_connection` of one connection, or its address's share of
+  // `per_port` (shared by the client addresses with arrivals waiting), that
+  // connection is not read until they are handled, so the kernel pushes back
+  // on its peer. 0 bounds nothing; unless set, 1 MiB and 16 MiB.
+  struct ArrivalBudgets {
+    size_t per_connection = 1u << 20;
+    size_t per_port = 16u << 20;
+  };
+  void set_arrival_budgets(const ArrivalBudgets& budgets);
   // How often a listener of this process, on any thread, was reported
   // ready. One left watched while no descriptor is free for a newcomer is
   // reported at every turn of its event loop: tests and benchmarks count

@@ -45,6 +45,7 @@ HallServer::HallServer()
   for (TcpServer* port : {&service_server, &shop_server, &title_server}) {
     port->set_max_connections_per_address(kConnectionsPerPc);
     port->set_budgets(reply_budgets());
+    port->set_arrival_budgets(arrival_budgets());
     port->set_send_buffer(kLanSendBuffer);
   }
   upload_service.set_max_connections_per_address(kConnectionsPerPc);

@@ -1,6 +1,6 @@
 #pragma once
 // What hallserver's ports may hold for replies their PCs have not read yet,
-// counted as the memory it takes.
+// counted as the memory it takes, and for requests not handled yet.
 #include <cstddef>
 
 #include "platform/net/tcp_server.h"
@@ -19,6 +19,19 @@ inline TcpServer::Budgets reply_budgets() {
   // All PCs together: what the front-desk PC can spare beside the console
   // (which starts at about 55 MB), however many PCs stop reading at once.
   b.in_all = 256u << 20;
+  return b;
+}
+
+// What hallserver's service, shop and title ports read ahead of their
+// handlers, which wait while an announcement sounds.
+inline TcpServer::ArrivalBudgets arrival_budgets() {
+  TcpServer::ArrivalBudgets b;
+  // A café PC's requests are a few hundred bytes (an order of many lines a
+  // few KiB): a megabyte waiting from one connection is a flood, not a PC.
+  b.per_connection = 1u << 20;
+  // All PCs of one port, shared by those with requests waiting: a 1,000-PC
+  // café's requests of a whole announcement fit many times over.
+  b.per_port = 16u << 20;
   return b;
 }
 
