@@ -38,6 +38,10 @@ namespace {
 // addresses with arrivals waiting: one address (or a few) over its share
 // pauses alone, and another's request is still read at once.
 constexpr size_t kQueueOverhead = 64;
+// While the port is over its budget, an address with more than this waiting
+// is not read either: it holds the port's total near its budget however
+// the addresses came and went, and a PC's few requests still go through.
+constexpr size_t kAlwaysRead = 16 * 1024;
 
 // A budget of 0 bounds nothing.
 constexpr size_t within(size_t budget) { return budget == 0 ? SIZE_MAX : budget; }
@@ -81,7 +85,9 @@ struct Connection {
 // broken connection is reported whatever is watched).
 constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
 constexpr uint32_t kPausedReading = EPOLLRDHUP;
-constexpr int kReadsPerTurn = 4;  // 64 KiB each, then other sockets
+constexpr int kReadsPerTurn = 4;  // a chunk each at most, then other sockets
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kSmallestRead = 1024;
 
 std::atomic<unsigned long> listener_reports{0};
 
@@ -116,6 +122,7 @@ struct TcpServer::Impl : TurnRound::Member {
   TcpServer::ArrivalBudgets arrivals;
   // Arrivals waiting, as counted for the budget, per client address.
   std::unordered_map<std::string, size_t> queued_by_address;
+  size_t queued_total = 0;
   // Peers not read until their arrivals are handled, per client address.
   std::unordered_map<std::string, std::set<Text>> paused;
   // Turns queued in the event loop hold this, never the server itself.
@@ -147,6 +154,7 @@ struct TcpServer::Impl : TurnRound::Member {
     paused.clear();
     open_count = 0;
     queued_by_address.clear();
+    queued_total = 0;
   }
 
   // Closes the socket; the connection's entry stays for its events.
@@ -251,13 +259,14 @@ struct TcpServer::Impl : TurnRound::Member {
   // Reads what has come, a few chunks at a time (the loop comes back for
   // more), until the connection pauses.
   void read_available(const Text& peer) {
-    char chunk[64 * 1024];
+    char chunk[kReadChunk];
     for (int reads = 0; reads < kReadsPerTurn; ++reads) {
       auto it = connections.find(peer);
       if (it == connections.end() || it->second.fd < 0 || it->second.input_ended) return;
       Connection& c = it->second;
       if (c.paused || c.held) return;
-      const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+      const size_t want = read_allowance(c);
+      const ssize_t n = ::recv(c.fd, chunk, want, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
       if (n == 0) return end_of_input(peer);  // it has said all; it may still read
@@ -274,8 +283,22 @@ struct TcpServer::Impl : TurnRound::Member {
         message.clear();
       }
       if (!good) return drop(peer);  // a length above the cap
-      if (size_t(n) < sizeof chunk) return;
+      if (size_t(n) < want) return;
     }
+  }
+
+  // How much may be read from `c` now, so that the arrivals it makes stay
+  // within the connection's budget and its address's share: every 4 bytes
+  // could be a message of its own, counted with kQueueOverhead. A read
+  // takes a little at least, and at most one chunk; budgets of 0 bound nothing.
+  size_t read_allowance(const Connection& c) const {
+    const size_t from_address = queued_from(c.ip);
+    const size_t addresses = queued_by_address.size() + (from_address == 0 ? 1 : 0);
+    const size_t share = within(arrivals.per_port) / addresses;
+    size_t left = std::min(within(arrivals.per_connection) - std::min(c.queued_bytes, within(arrivals.per_connection)),
+                           share - std::min(from_address, share));
+    if (port_full()) left = std::min(left, kAlwaysRead - std::min(from_address, kAlwaysRead));
+    return std::clamp<size_t>(left / (1 + kQueueOverhead / 4), kSmallestRead, kReadChunk);
   }
 
   // The peer has sent its last byte: it closed, or shut only its sending
@@ -429,6 +452,8 @@ struct TcpServer::Impl : TurnRound::Member {
     return within(arrivals.per_port) / std::max<size_t>(1, queued_by_address.size());
   }
 
+  bool port_full() const { return queued_total > within(arrivals.per_port); }
+
   size_t queued_from(const std::string& ip) const {
     auto it = queued_by_address.find(ip);
     return it == queued_by_address.end() ? 0 : it->second;
@@ -439,7 +464,9 @@ struct TcpServer::Impl : TurnRound::Member {
     const size_t cost = message.size() + kQueueOverhead;
     c.queued_bytes += cost;
     const size_t from_address = queued_by_address[c.ip] += cost;
-    if (c.queued_bytes > within(arrivals.per_connection) || from_address > address_share()) {
+    queued_total += cost;
+    if (c.queued_bytes > within(arrivals.per_connection) || from_address > address_share() ||
+        (port_full() && from_address > kAlwaysRead)) {
       set_paused(peer, c, true);
       paused[c.ip].insert(peer);
     }
@@ -456,6 +483,7 @@ struct TcpServer::Impl : TurnRound::Member {
   // An arrival of `c` is no longer waiting (handled, or thrown away).
   void unqueue(Connection& c, size_t cost) {
     c.queued_bytes -= std::min(cost, c.queued_bytes);
+    queued_total -= std::min(cost, queued_total);
     auto a = queued_by_address.find(c.ip);
     if (a == queued_by_address.end()) return;
     a->second -= std::min(cost, a->second);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -67,6 +68,8 @@ struct Bystander {
   static constexpr int kKinds = 3;
   std::vector<double> waits[kKinds];
   int unanswered[kKinds] = {};
+  // Waits over a second: when they began (seconds into the run) and how long.
+  std::vector<std::pair<double, double>> slow[kKinds];
 
   void run(const std::atomic<bool>& done) {
     ClientWindows w;
@@ -75,6 +78,7 @@ struct Bystander {
       return;
     }
     const std::string picture = gbk("图片") + bench::product_name(7);
+    const double start = now_s();
     for (int turn = 0; !done; ++turn) {
       const int kind = turn % kKinds;
       Ask a = kind == 0   ? Ask("play list", &w.service, gbk("播放列表"), gbk("播放列表"))
@@ -82,6 +86,7 @@ struct Bystander {
                           : Ask("picture", &w.shop, picture, gbk("图片"), true);
       a.sent_at = now_s();
       if (a.conn->send(a.request, 10)) await(a, 10);
+      if (!a.latency || *a.latency > 1) slow[kind].emplace_back(a.sent_at - start, a.latency.value_or(10));
       if (a.latency) {
         waits[kind].push_back(*a.latency);
       } else {
@@ -108,6 +113,12 @@ struct Bystander {
                       unanswered[k]);
       }
       figure(S, during + ": another PC's " + names[k], buf);
+      std::string when;
+      for (auto [at, wait] : slow[k]) {
+        std::snprintf(buf, sizeof buf, "%s%.0f ms at %.1f s", when.empty() ? "" : ", ", wait * 1000, at);
+        when += buf;
+      }
+      if (!when.empty()) figure(S, during + ": another PC's " + names[k] + " over 1 s", when);
     }
   }
 };
@@ -239,7 +250,11 @@ void attacks_scenario(Hall& hall, double seconds) {
       {"39 PCs x 16 titles on 7988", 39, kTitlePort, "发个标题"},
       {"39 PCs x 16 filling 7988, then closing", 39, kTitlePort, "发个标题", true},
   };
+  // BUSY_ATTACKS=1,3 runs the first and third only (counted from 1).
+  const char* only = std::getenv("BUSY_ATTACKS");
+  int n = 0;
   for (const Attack& a : attacks) {
+    if (only && ("," + std::string(only) + ",").find("," + std::to_string(++n) + ",") == std::string::npos) continue;
     run_attack(hall, S, a, seconds);
     std::this_thread::sleep_for(std::chrono::seconds(3));  // what is left goes
   }

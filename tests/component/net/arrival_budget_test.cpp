@@ -106,6 +106,71 @@ TEST(ArrivalBudget, AFloodDoesNotHoldAnotherPcsRequests) {
   EXPECT_GT(written, size_t(24) << 20) << "the flood did not fill the port's budget";
 }
 
+// Forty PCs flood at once while a handler waits: what is read ahead for
+// them stays near the port's budget, however the PCs came, and another PC's
+// request is still read. Counted as the server counts it: each arrival's
+// bytes and its bookkeeping (64 bytes).
+TEST(ArrivalBudget, ManyPcsFloodingTogetherStayWithinThePortsBudget) {
+  test_app();
+  TcpServer server;
+  TcpServer::ArrivalBudgets budgets;
+  budgets.per_connection = 1u << 20;
+  budgets.per_port = 4u << 20;
+  server.set_arrival_budgets(budgets);
+  ASSERT_TRUE(server.listen(0));
+  const Bytes request = "set the title of this PC's window";
+  const size_t wire = request.size() + 4, counted = request.size() + 64;
+  std::vector<std::unique_ptr<Flooder>> flood;
+  RawClient lead, other;
+  long read_ahead = -1;
+  bool other_read = false;
+  auto bytes_read = [&] {
+    long n = 0;
+    for (auto& f : flood) {
+      const int fd = server_end_of(f->c.fd, server.port());
+      if (fd >= 0) n += long(f->written) - unread_bytes(fd) - unsent_bytes(f->c.fd);
+    }
+    return n;
+  };
+  server.on_data_arrived = [&](const Bytes& m, const Text&) {
+    if (m != "hold") return;
+    // Nothing is handled while this waits: the flood is only read ahead.
+    long before = -1;
+    for (int quiet = 0, rounds = 0; quiet < 5 && rounds < 200; ++rounds) {
+      pump_until([&] {
+        for (auto& f : flood) f->top_up();
+        return false;
+      }, 100);
+      const long now = bytes_read();
+      quiet = now == before ? quiet + 1 : 0;
+      before = now;
+    }
+    read_ahead = before;
+    ASSERT_TRUE(other.write(frame_message("ping")));
+    other_read = pump_until([&] {
+      const int fd = server_end_of(other.fd, server.port());
+      return fd >= 0 && unread_bytes(fd) == 0;
+    }, 5000);
+  };
+  ASSERT_TRUE(lead.connect(server.port(), "127.0.0.2"));
+  ASSERT_TRUE(other.connect(server.port(), "127.0.0.3"));
+  const int kPcs = 40;
+  for (int pc = 0; pc < kPcs; ++pc) {
+    const std::string from = "127.0.1." + std::to_string(pc + 1);
+    for (int k = 0; k < 2; ++k) {
+      flood.push_back(std::make_unique<Flooder>(request));
+      ASSERT_TRUE(flood.back()->c.connect(server.port(), from.c_str()));
+    }
+  }
+  ASSERT_TRUE(lead.write(frame_message("hold")));
+  ASSERT_TRUE(pump_until([&] { return read_ahead >= 0; }, 60000));
+  const double counted_mib = double(read_ahead) / double(wire) * double(counted) / double(1 << 20);
+  // The port's 4 MiB, and a little for each PC: what a PC may always have
+  // waiting, and one short read past it.
+  EXPECT_LT(counted_mib, 4.0 + kPcs * 40.0 / 1024) << "MiB of arrivals waiting";
+  EXPECT_TRUE(other_read) << "another PC's request was not read";
+}
+
 // Turns go round the PCs, then round each PC's connections: a PC with
 // sixteen busy connections takes one turn between two of another PC's.
 TEST(ArrivalBudget, APcsManyConnectionsTakeOneTurnBetweenAnotherPcsTurns) {
