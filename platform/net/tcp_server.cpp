@@ -40,7 +40,7 @@ namespace {
 constexpr size_t kQueueOverhead = 64;
 // While the port is over its budget, an address with more than this waiting
 // is not read either: it holds the port's total near its budget however
-// the addresses came and went, and a PC's few requests still go through.
+// the addresses came and went, and a client's few requests still go through.
 constexpr size_t kAlwaysRead = 16 * 1024;
 
 // A budget of 0 bounds nothing.

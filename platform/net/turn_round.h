@@ -4,8 +4,8 @@
 // ahead of another client's message on another port. Each event earns one
 // turn; a turn handles the next event of the next connection in the round.
 // The round goes round the client addresses, and each address's turn goes
-// round its connections: a PC with sixteen busy connections takes one turn
-// between two of another PC's, not sixteen. Each thread with
+// round its connections: a client with sixteen busy connections takes one turn
+// between two of another client's, not sixteen. Each thread with
 // servers has its round: on the user-interface thread its turns go through
 // `deliver`, on a service thread they run as they come.
 #include <cstddef>
