@@ -184,7 +184,11 @@ void uploads(size_t bytes, int count) {
   const std::string song(bytes - 8, 'u');
   for (int i = 0; i < count; ++i) {
     int service = connect_local(kServicePort);
-    int upload = connect_local(kUploadPort);
+    // From the same PC: the server keeps the checked name for that PC.
+    sockaddr_in pc{};
+    socklen_t len = sizeof pc;
+    ::getsockname(service, reinterpret_cast<sockaddr*>(&pc), &len);
+    int upload = connect_local_from(kUploadPort, pc.sin_addr.s_addr);
     const std::string name = "bench-" + std::to_string(bytes) + "-" + std::to_string(i) + ".mp3";
     const bool named = ask_once(service, gbk("能上传不")) == gbk("可以上传") &&
                        ask_once(service, gbk("是否存在") + name) == gbk("歌不存在");
@@ -194,6 +198,10 @@ void uploads(size_t bytes, int count) {
     if (reply == std::string("\x00\x06uploadDGF", 11)) {
       l.us.push_back(now_us() - t0);
       ++stored;
+    } else {
+      std::printf("upload %d: %s after %.1f ms\n", i,
+                  !named ? "name not taken" : reply.empty() ? "no answer" : ("answered " + reply.substr(2)).c_str(),
+                  (now_us() - t0) / 1000.0);
     }
     ::close(service);
     ::close(upload);

@@ -25,14 +25,18 @@ std::string frame(const std::string& message) {
 }
 
 int connect_local(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
   // The server takes at most 16 connections from one address, as from one
   // café PC: spread the load over 127.0.0.2, .3, ... 8 connections each.
   static int made = 0;
+  return connect_local_from(port, htonl(INADDR_LOOPBACK + 1 + uint32_t((made++ / 8) % 250)));
+}
+
+int connect_local_from(int port, uint32_t address) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
   sockaddr_in from{};
   from.sin_family = AF_INET;
-  from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + uint32_t((made++ / 8) % 250));
+  from.sin_addr.s_addr = address;
   ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
   sockaddr_in a{};
   a.sin_family = AF_INET;

@@ -11,6 +11,8 @@ namespace bench {
 
 std::string frame(const std::string& message);
 int connect_local(int port);  // blocking connect to 127.0.0.1; -1 on failure
+// The same from `address` (network order), as a second window of one PC.
+int connect_local_from(int port, uint32_t address);
 
 struct Latencies {
   std::vector<double> us;  // one per answered request
