@@ -77,7 +77,7 @@ struct RpcServer::Impl {
       callers[peer].ip = address_of(peer);
     };
     server->on_bytes_read = [this](const Text& peer) { admit(peer); };
-    server->on_data_arrived = [this](const Bytes& message, const Text& peer) { take_call(peer, message); };
+    server->on_data_arrived = [this](const Bytes&, const Text& peer) { take_call(peer, server->take_data()); };
     server->on_client_disconnected = [this](const Text& peer) { forget(peer); };
     if (!server->listen(port_wanted)) return false;
     port = server->port();
@@ -274,8 +274,8 @@ struct RpcServer::Impl {
     }
   }
 
-  void take_call(const Text& peer, const Bytes& message) {
-    std::optional<RpcMessage> call = decode_rpc(message);
+  void take_call(const Text& peer, Bytes message) {
+    std::optional<RpcMessage> call = decode_rpc(std::move(message));
     if (!call) {  // not a call at all: this peer speaks something else
       end(peer);
       return;

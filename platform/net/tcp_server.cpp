@@ -580,7 +580,7 @@ struct TcpServer::Impl : TurnRound::Member {
         ++it->second.handlers_running;
         auto handler = s.on_data_arrived;
         // A handler opened by a modal dialog inside this one has its own arrival.
-        Bytes outer_data = std::exchange(s.current_data_, e.message);
+        Bytes* outer_data = std::exchange(s.current_data_, &e.message);
         Text outer_peer = std::exchange(s.current_peer_, peer);
         Connection* outer_running = std::exchange(running, &it->second);
         const uint64_t clears_before = clears;
@@ -590,7 +590,7 @@ struct TcpServer::Impl : TurnRound::Member {
           report_handler_failure(std::current_exception());
         }
         if (!*still) return;
-        s.current_data_ = std::move(outer_data);
+        s.current_data_ = outer_data;
         s.current_peer_ = std::move(outer_peer);
         const bool kept = clears == clears_before;
         running = kept ? outer_running : nullptr;

@@ -106,15 +106,19 @@ class TcpServer {
   std::function<void(const Text& peer)> on_client_disconnected;
 
   // The arrival being handled (valid inside on_data_arrived).
-  const Bytes& data() const { return current_data_; }
+  const Bytes& data() const { return current_data_ ? *current_data_ : no_data_; }
   const Text& peer() const { return current_peer_; }
+  // Moves the arrival being handled out, for a handler that keeps it (an
+  // upload of megabytes is not copied); the handler's message is empty then.
+  Bytes take_data() { return current_data_ ? std::move(*current_data_) : Bytes(); }
 
   struct Impl;
 
  private:
   std::unique_ptr<Impl> impl_;
-  Bytes current_data_;
+  Bytes* current_data_ = nullptr;  // the event's own, never a copy
   Text current_peer_;
+  static inline const Bytes no_data_;
 };
 
 // The platform operations under their usual names.
