@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/events/dispatch.h"
+#include "platform/net/arrival_ledger.h"
 #include "platform/net/connection_limits.h"
 #include "platform/net/framed_socket.h"
 #include "platform/net/framer.h"
@@ -32,16 +33,6 @@
 
 namespace hall {
 namespace {
-
-// Each arrival waiting for its handler is counted with this much beside its
-// bytes (set_arrival_budgets). The port's budget is shared by the client
-// addresses with arrivals waiting: one address (or a few) over its share
-// pauses alone, and another's request is still read at once.
-constexpr size_t kQueueOverhead = 64;
-// While the port is over its budget, an address with more than this waiting
-// is not read either: it holds the port's total near its budget however
-// the addresses came and went, and a client's few requests still go through.
-constexpr size_t kAlwaysRead = 16 * 1024;
 
 // A budget of 0 bounds nothing.
 constexpr size_t within(size_t budget) { return budget == 0 ? SIZE_MAX : budget; }
@@ -85,9 +76,8 @@ struct Connection {
 // broken connection is reported whatever is watched).
 constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
 constexpr uint32_t kPausedReading = EPOLLRDHUP;
-constexpr int kReadsPerTurn = 4;  // a chunk each at most, then other sockets
-constexpr size_t kReadChunk = 64 * 1024;
-constexpr size_t kSmallestRead = 1024;
+constexpr int kReadsPerTurn = 4;  // then other sockets
+constexpr size_t kReadChunk = 64 * 1024;  // the most a read takes
 
 std::atomic<unsigned long> listener_reports{0};
 
@@ -119,10 +109,7 @@ struct TcpServer::Impl : TurnRound::Member {
   std::map<std::string, size_t> per_address;  // open sockets per client address
   size_t open_count = 0;
   size_t send_buffer = 0;  // SO_SNDBUF of each connection; 0: the kernel's own
-  TcpServer::ArrivalBudgets arrivals;
-  // Arrivals waiting, as counted for the budget, per client address.
-  std::unordered_map<std::string, size_t> queued_by_address;
-  size_t queued_total = 0;
+  ArrivalLedger arrivals;  // waiting for their handlers
   // Peers not read until their arrivals are handled, per client address.
   std::unordered_map<std::string, std::set<Text>> paused;
   // Turns queued in the event loop hold this, never the server itself.
@@ -153,8 +140,7 @@ struct TcpServer::Impl : TurnRound::Member {
     TurnRound::shared().leave(this);
     paused.clear();
     open_count = 0;
-    queued_by_address.clear();
-    queued_total = 0;
+    arrivals.clear();
   }
 
   // Closes the socket; the connection's entry stays for its events.
@@ -265,7 +251,7 @@ struct TcpServer::Impl : TurnRound::Member {
       if (it == connections.end() || it->second.fd < 0 || it->second.input_ended) return;
       Connection& c = it->second;
       if (c.paused || c.held) return;
-      const size_t want = read_allowance(c);
+      const size_t want = arrivals.read_allowance(c.queued_bytes, c.ip);
       const ssize_t n = ::recv(c.fd, chunk, want, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -285,20 +271,6 @@ struct TcpServer::Impl : TurnRound::Member {
       if (!good) return drop(peer);  // a length above the cap
       if (size_t(n) < want) return;
     }
-  }
-
-  // How much may be read from `c` now, so that the arrivals it makes stay
-  // within the connection's budget and its address's share: every 4 bytes
-  // could be a message of its own, counted with kQueueOverhead. A read
-  // takes a little at least, and at most one chunk; budgets of 0 bound nothing.
-  size_t read_allowance(const Connection& c) const {
-    const size_t from_address = queued_from(c.ip);
-    const size_t addresses = queued_by_address.size() + (from_address == 0 ? 1 : 0);
-    const size_t share = within(arrivals.per_port) / addresses;
-    size_t left = std::min(within(arrivals.per_connection) - std::min(c.queued_bytes, within(arrivals.per_connection)),
-                           share - std::min(from_address, share));
-    if (port_full()) left = std::min(left, kAlwaysRead - std::min(from_address, kAlwaysRead));
-    return std::clamp<size_t>(left / (1 + kQueueOverhead / 4), kSmallestRead, kReadChunk);
   }
 
   // The peer has sent its last byte: it closed, or shut only its sending
@@ -446,27 +418,10 @@ struct TcpServer::Impl : TurnRound::Member {
     TurnRound::shared().add_turn();
   }
 
-  // What one client address may have waiting: the port's budget, shared
-  // by every address with arrivals waiting.
-  size_t address_share() const {
-    return within(arrivals.per_port) / std::max<size_t>(1, queued_by_address.size());
-  }
-
-  bool port_full() const { return queued_total > within(arrivals.per_port); }
-
-  size_t queued_from(const std::string& ip) const {
-    auto it = queued_by_address.find(ip);
-    return it == queued_by_address.end() ? 0 : it->second;
-  }
-
   void arrived(const Text& peer, Bytes message) {
     Connection& c = connections.at(peer);
-    const size_t cost = message.size() + kQueueOverhead;
-    c.queued_bytes += cost;
-    const size_t from_address = queued_by_address[c.ip] += cost;
-    queued_total += cost;
-    if (c.queued_bytes > within(arrivals.per_connection) || from_address > address_share() ||
-        (port_full() && from_address > kAlwaysRead)) {
+    const size_t cost = ArrivalLedger::cost_of(message.size());
+    if (arrivals.add(c.queued_bytes, c.ip, cost)) {
       set_paused(peer, c, true);
       paused[c.ip].insert(peer);
     }
@@ -481,26 +436,19 @@ struct TcpServer::Impl : TurnRound::Member {
   }
 
   // An arrival of `c` is no longer waiting (handled, or thrown away).
-  void unqueue(Connection& c, size_t cost) {
-    c.queued_bytes -= std::min(cost, c.queued_bytes);
-    queued_total -= std::min(cost, queued_total);
-    auto a = queued_by_address.find(c.ip);
-    if (a == queued_by_address.end()) return;
-    a->second -= std::min(cost, a->second);
-    if (a->second == 0) queued_by_address.erase(a);
-  }
+  void unqueue(Connection& c, size_t cost) { arrivals.remove(c.queued_bytes, c.ip, cost); }
 
   // The paused connections of `ip` that are well within the budgets again
   // are read again. A connection paused for its address's share waits for
   // the address's own arrivals to be handled, and each of them looks here.
   void resume_within_budget(const std::string& ip) {
     auto p = paused.find(ip);
-    if (p == paused.end() || queued_from(ip) > address_share() / 2) return;
+    if (p == paused.end() || !arrivals.address_may_resume(ip)) return;
     // Resuming reads at once and may queue more: pick the peers first.
     std::vector<Text> resume;
     for (const Text& peer : p->second) {
       auto c = connections.find(peer);
-      if (c == connections.end() || c->second.queued_bytes <= within(arrivals.per_connection) / 2) resume.push_back(peer);
+      if (c == connections.end() || arrivals.connection_may_resume(c->second.queued_bytes)) resume.push_back(peer);
     }
     for (const Text& peer : resume) {
       auto c = connections.find(peer);
@@ -679,6 +627,6 @@ void TcpServer::set_max_connections_per_address(size_t n) { impl_->max_per_addre
 
 void TcpServer::set_send_buffer(size_t bytes) { impl_->send_buffer = bytes; }
 
-void TcpServer::set_arrival_budgets(const ArrivalBudgets& budgets) { impl_->arrivals = budgets; }
+void TcpServer::set_arrival_budgets(const ArrivalBudgets& budgets) { impl_->arrivals.set_budgets(budgets); }
 
 }  // namespace hall

@@ -1,0 +1,44 @@
+#pragma once
+// Inside the network layer only: the arrivals of one server's connections
+// that wait for their handlers, counted as the memory they hold, per
+// connection, per client address and in all; and from that, whether a
+// connection may be read, how much, and when a paused one is read again.
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include "platform/net/tcp_server.h"
+
+namespace hall {
+
+class ArrivalLedger {
+ public:
+  void set_budgets(const TcpServer::ArrivalBudgets& budgets) { budgets_ = budgets; }
+  // What an arrival of `size` bytes is counted as.
+  static size_t cost_of(size_t size);
+
+  // An arrival of `cost` from a connection of `ip` whose own count is
+  // `connection`: counted, and true when that connection is to pause.
+  bool add(size_t& connection, const std::string& ip, size_t cost);
+  // An arrival no longer waits (handled, or thrown away).
+  void remove(size_t& connection, const std::string& ip, size_t cost);
+  void clear();
+
+  // The bytes a connection may read now without going far past its budgets.
+  size_t read_allowance(size_t connection, const std::string& ip) const;
+  // Paused connections of `ip` may be read again (each with
+  // connection_may_resume) once its arrivals are well within its share.
+  bool address_may_resume(const std::string& ip) const;
+  bool connection_may_resume(size_t connection) const;
+
+ private:
+  size_t share() const;
+  bool port_full() const;
+  size_t from(const std::string& ip) const;
+
+  TcpServer::ArrivalBudgets budgets_;
+  std::unordered_map<std::string, size_t> by_address_;
+  size_t total_ = 0;
+};
+
+}  // namespace hall
