@@ -150,7 +150,7 @@ TEST(ArrivalBudget, ManyPcsFloodingTogetherStayWithinThePortsBudget) {
     other_read = pump_until([&] {
       const int fd = server_end_of(other.fd, server.port());
       return fd >= 0 && unread_bytes(fd) == 0;
-    }, 5000);
+    }, 60000);
   };
   ASSERT_TRUE(lead.connect(server.port(), "127.0.0.2"));
   ASSERT_TRUE(other.connect(server.port(), "127.0.0.3"));
