@@ -57,7 +57,6 @@ OpenWatch::OpenWatch(std::function<void(const Opener&)> on_open) : on_open_(std:
 
 OpenWatch::~OpenWatch() {
   stop();
-  if (fan_ >= 0) close(fan_);
   if (stop_ >= 0) close(stop_);
 }
 
@@ -66,10 +65,15 @@ bool OpenWatch::mark(const std::filesystem::path& p) {
 }
 
 void OpenWatch::stop() {
-  if (!thread_.joinable()) return;
-  uint64_t one = 1;
-  (void)!write(stop_, &one, sizeof one);
-  thread_.join();
+  if (thread_.joinable()) {
+    uint64_t one = 1;
+    (void)!write(stop_, &one, sizeof one);
+    thread_.join();
+  }
+  // The marks go with the group: an open after the watch, with nobody to
+  // answer it, would wait for ever.
+  if (fan_ >= 0) close(fan_);
+  fan_ = -1;
 }
 
 std::vector<Opener> OpenWatch::openers() {

@@ -31,7 +31,7 @@ class OpenWatch {
   bool ok() const { return fan_ >= 0 && stop_ >= 0; }
   // A file, or a folder (opening the folder itself is seen).
   bool mark(const std::filesystem::path& p);
-  // Ends the watch; what was seen stays.
+  // Ends the watch and its marks; what was seen stays.
   void stop();
   std::vector<Opener> openers();
 
