@@ -1,32 +1,31 @@
 #pragma once
-// Copies the café's files an earlier release kept elsewhere into the
-// café's place, run with the staff group's rights alone while members of
-// the group may change both places at the same time.
+// Copies the café's entries of an earlier release to the café's place when
+// the two are on different file systems, where a rename cannot move them.
+// Run with the staff group's rights alone while members of the group may
+// change both places. Nothing is removed: the originals stay whole.
 //
-// Only folders, regular files and links (as links) are copied; a copy
-// never carries a set-user-ID or set-group-ID bit and is the group's to
-// write. Everything is opened without following a link or blocking, and
-// checked on the open descriptor. A name the café's place has already is
-// never replaced. A source is removed only once copied, and only while its
-// name still names what was copied; a folder only once it is empty.
-// Whatever is not copied stays where it was, and is reported.
-#include <map>
+// An entry is copied whole into a folder only this user may enter, and
+// renamed into the café's place once complete, never over one the café's
+// place has: the café sees all of it or nothing. Before anything of an entry is written, what
+// it holds (a sparse file counts by its length) must fit in the space
+// free beyond what the café keeps free; no file is copied beyond the
+// length it had then. Only folders, regular files and links (as links)
+// are copied, never a set-ID bit, and nothing is followed or waited on.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace hall {
 
 struct CopyReport {
-  int copied = 0;   // folders, files and links made in the café's place
-  int dropped = 0;  // shipped files the café left as they were
-  std::vector<std::string> kept;  // "<relative path>: <why>", left where it was
+  std::vector<std::string> copied;      // entries now in the café's place
+  std::vector<std::string> not_copied;  // "<entry>: <why>"; the original is whole
+  std::vector<std::string> left_out;    // "<path>: <why>" inside an entry copied
 };
 
-// `from` and `to`: open folders. `entries`: the café's entries, relative
-// ("config.ini", "sound/定时播音"). `shipped`: checksums of the files the
-// earlier release shipped, by relative path; such a file still as shipped
-// is the package's, not the café's, and is dropped instead of copied.
-CopyReport copy_cafe_entries(int from, int to, const std::vector<std::string>& entries,
-                             const std::map<std::string, std::string>& shipped);
+// `from` and `to`: open folders. `entry`: relative ("config.ini",
+// "sound/定时播音"); nothing when `from` has none. `keep_free`: bytes of the
+// café's disk no copy may take. What happened is added to `report`.
+void copy_cafe_entry(int from, int to, const std::string& entry, int64_t keep_free, CopyReport& report);
 
 }  // namespace hall

@@ -1,12 +1,16 @@
 #include "tools/program_folder/program_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "platform/db/record_file.h"
+#include "tools/cafe_copy/safe_open.h"
 #include "tools/program_folder/record_schemas.h"
 #include "tools/program_folder/template_setting.h"
 
@@ -62,15 +66,24 @@ void warn_once(AssemblyReport& report, const std::string& warning) {
     report.warnings.push_back(warning);
 }
 
+// Only root can have made a link that root owns: an administrator's, who
+// put the café's entry elsewhere (another disk).
+bool roots_link(const fs::path& p) {
+  struct stat st {};
+  return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid == 0;
+}
+
 // A link on the way to the café's own file or folder is not followed,
-// whichever component it is: whoever may write the folder could have
-// pointed it anywhere. A component that is not a folder stops the way too.
+// whichever component it is, unless root made it: whoever may write the
+// folder could have pointed it anywhere. A component that is not a folder
+// stops the way too.
 bool blocked(const fs::path& dest, const fs::path& rel, AssemblyReport& report) {
   fs::path at = dest;
   for (auto part = rel.begin(); part != rel.end(); ++part) {
     at /= *part;
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(at, ec);
+    if (fs::is_symlink(st) && roots_link(at)) continue;
     if (fs::is_symlink(st)) {
       warn_once(report, at.string() + " is a link, not the café's own: left as it is");
       return true;
@@ -100,18 +113,23 @@ bool present(const fs::path& p) {
   return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
 }
 
-// Copies only when `to` is missing; an existing file is the café's.
+// Copies only when `to` is missing; an existing file is the café's, even
+// one made meanwhile. The mode is set on the new file's descriptor.
 void copy_if_missing(const fs::path& from, const fs::path& dest, const fs::path& rel, fs::perms mode,
                      AssemblyReport& report) {
   std::error_code ec;
   const fs::path to = dest / rel;
   if (blocked(dest, rel, report) || not_regular(to, report) || present(to)) return;
-  std::string why;
-  if (!fs::is_regular_file(from, ec)) {
+  bool read = false;
+  const std::string bytes = fs::is_regular_file(from, ec) ? read_bytes(from, &read) : std::string();
+  if (!read) {
     report.errors.push_back("missing template " + from.string());
-  } else if (!replace_file(from, to, mode, &why)) {
-    report.errors.push_back(why);
+    return;
   }
+  int folder = open(to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 || (!make_new_file_at(folder, to.filename().string(), bytes, static_cast<mode_t>(mode)) && errno != EEXIST))
+    report.errors.push_back("cannot create " + to.string() + ": " + std::strerror(errno));
+  if (folder >= 0) close(folder);
 }
 
 const std::vector<std::string>& cafe_subfolders() {

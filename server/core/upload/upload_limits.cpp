@@ -8,8 +8,8 @@
 namespace hall {
 namespace {
 
-int64_t megabytes(const Text& config_file, const char* key, int64_t fallback) {
-  const std::string v = ini_read(config_file, "upload"_gbk, Text::from_gbk(key)).gbk();
+int64_t megabytes(const Text& value, int64_t fallback) {
+  const std::string& v = value.gbk();
   if (v.empty() || v.size() > 10 || v.find_first_not_of("0123456789") != std::string::npos)
     return fallback;
   const int64_t mb = std::stoll(v);
@@ -22,13 +22,22 @@ std::string mb_text(int64_t bytes) {
   return text;
 }
 
+// The limits, each read by `read` from the [upload] section.
+template <typename Read>
+UploadLimits limits_read_by(const Read& read) {
+  UploadLimits d;
+  return {megabytes(read("foldermb"_gbk), d.folder_bytes), megabytes(read("pcdaymb"_gbk), d.pc_day_bytes),
+          megabytes(read("keepfreemb"_gbk), d.keep_free_bytes)};
+}
+
 }  // namespace
 
 UploadLimits read_upload_limits(const Text& config_file) {
-  UploadLimits d;
-  return {megabytes(config_file, "foldermb", d.folder_bytes),
-          megabytes(config_file, "pcdaymb", d.pc_day_bytes),
-          megabytes(config_file, "keepfreemb", d.keep_free_bytes)};
+  return limits_read_by([&](const Text& key) { return ini_read(config_file, "upload"_gbk, key); });
+}
+
+UploadLimits read_upload_limits_in(const Bytes& config_content) {
+  return limits_read_by([&](const Text& key) { return ini_read_in(config_content, "upload"_gbk, key); });
 }
 
 int64_t charged_bytes(int64_t file_size) { return std::max(file_size, kLeastChargedBytes); }

@@ -21,6 +21,8 @@ struct UploadLimits {
 // that is missing or not a plain number up to kMaxUploadLimitMb keeps its
 // default ("0" is a limit of nothing).
 UploadLimits read_upload_limits(const Text& config_file);
+// The same of a settings file's content, read by the caller.
+UploadLimits read_upload_limits_in(const Bytes& config_content);
 constexpr int64_t kMaxUploadLimitMb = int64_t{1} << 30;
 
 // What a stored file counts for against the limits: its size, but at least
