@@ -77,4 +77,11 @@ bool copy_contents(int from, int to, off_t size) {
 
 std::string name_of_descriptor(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+bool descriptors_have_names() {
+  Fd probe(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  auto open = probe.valid() ? stat_of(probe.get()) : std::nullopt;
+  struct stat by_name {};
+  return open && ::stat(name_of_descriptor(probe.get()).c_str(), &by_name) == 0 && same_inode(*open, by_name);
+}
+
 }  // namespace hall

@@ -47,5 +47,8 @@ bool copy_contents(int from, int to, off_t size);
 
 // A name that reaches `fd` itself, for libraries that open only by name.
 std::string name_of_descriptor(int fd);
+// True when such names work: /proc is there and shows this process's
+// descriptors (it is not in a container or chroot without /proc).
+bool descriptors_have_names();
 
 }  // namespace hall

@@ -286,6 +286,11 @@ PasswordChange change_record_password(const fs::path& folder, const Text& new_pa
                                       const PasswordChangeStep& between_steps) {
   PasswordChange change;
   auto& problems = change.problems;
+  if (!descriptors_have_names()) {
+    problems.push_back("需要 /proc (本程序经 /proc/self/fd 使用打开的文件, 并在 /proc 里看有没有程序正用着记录文件), "
+                       "但这里看不到 /proc");
+    return change;
+  }
   const fs::path config = folder / "config.ini";
   SettingsFile settings(config);
   if (!settings.problem().empty()) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -357,6 +359,22 @@ TEST_F(RecordPassword, FollowsALinkOnlyWhereRootOrTheRunnerHoldsTheWay) {
     EXPECT_EQ(records_opening_with(shipped_db_password()), 2);
     EXPECT_TRUE(only_record_files_in_edb());
   }
+}
+
+// The tool reaches the files it opened through /proc/self/fd, and finds a
+// running hallserver through /proc: without /proc it says so at once.
+TEST_F(RecordPassword, WithoutProcSaysItNeedsProcAndChangesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hide /proc";
+  const auto lose_proc = [] {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+  };
+  PasswordChange change = change_in_child(lose_proc, dir_->path(), "Cafe-2026!"_gbk);
+  ASSERT_EQ(change.problems.size(), 1u) << (change.problems.empty() ? "changed" : change.problems.back());
+  EXPECT_NE(change.problems.front().find("需要 /proc"), std::string::npos) << change.problems.front();
+  EXPECT_EQ(dbpass(), shipped_db_password());
+  EXPECT_EQ(records_opening_with(shipped_db_password()), 2);
+  EXPECT_TRUE(only_record_files_in_edb());
 }
 
 // hallserver died in the middle of a write to xs.edb: its journal is left
