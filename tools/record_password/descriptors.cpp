@@ -75,33 +75,13 @@ bool copy_contents(int from, int to, off_t size) {
   return done == size && ::fsync(to) == 0;
 }
 
-Place find_place(const std::filesystem::path& path) {
-  namespace fs = std::filesystem;
-  constexpr int kMostLinks = 8;
-  Place place;
-  fs::path at = path;
-  for (int hop = 0; hop <= kMostLinks; ++hop) {
-    std::error_code ec;
-    place.folder_path = fs::weakly_canonical(at.parent_path(), ec);
-    place.name = at.filename().string();
-    place.folder = Fd(::open(place.folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    auto folder = place.folder.valid() ? stat_of(place.folder.get()) : std::nullopt;
-    auto entry = folder ? entry_at(place.folder.get(), place.name) : std::nullopt;
-    if (!entry || !S_ISLNK(entry->st_mode)) return place;
-    if (folder->st_mode & (S_IWGRP | S_IWOTH)) {
-      place.refused = (place.folder_path / place.name).string();
-      break;
-    }
-    char target[4096];
-    ssize_t n = ::readlinkat(place.folder.get(), place.name.c_str(), target, sizeof target - 1);
-    if (n <= 0) break;
-    fs::path to(std::string(target, static_cast<size_t>(n)));
-    at = to.is_absolute() ? to : place.folder_path / to;
-  }
-  place.folder.reset();
-  return place;
-}
-
 std::string name_of_descriptor(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool descriptors_have_names() {
+  Fd probe(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  auto open = probe.valid() ? stat_of(probe.get()) : std::nullopt;
+  struct stat by_name {};
+  return open && ::stat(name_of_descriptor(probe.get()).c_str(), &by_name) == 0 && same_inode(*open, by_name);
+}
 
 }  // namespace hall

@@ -4,7 +4,6 @@
 // and compares what a name holds now with the file it opened.
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -46,21 +45,10 @@ Fd open_regular_at(int dir, const std::string& name);
 // false when `from` holds fewer or more bytes, or a write fails.
 bool copy_contents(int from, int to, off_t size);
 
-// Where a name of the program folder leads: the folder holding the entry,
-// opened, and the entry's name there. A link is followed only where no
-// other login can change it, in a folder only its owner may write (the
-// program folder's links into the café's folder); `refused` names a link
-// found in a folder the group or others may write. `folder` is not valid
-// when the way could not be followed.
-struct Place {
-  Fd folder;
-  std::filesystem::path folder_path;
-  std::string name;
-  std::string refused;
-};
-Place find_place(const std::filesystem::path& path);
-
 // A name that reaches `fd` itself, for libraries that open only by name.
 std::string name_of_descriptor(int fd);
+// True when such names work: /proc is there and shows this process's
+// descriptors (it is not in a container or chroot without /proc).
+bool descriptors_have_names();
 
 }  // namespace hall

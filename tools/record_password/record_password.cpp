@@ -13,6 +13,7 @@
 #include "platform/ini/ini.h"
 #include "tools/program_folder/record_schemas.h"
 #include "tools/record_password/descriptors.h"
+#include "tools/record_password/followed_links.h"
 #include "tools/record_password/settings_file.h"
 #include "tools/record_password/work_folder.h"
 
@@ -129,7 +130,7 @@ bool RecordSwitch::open_edb(const fs::path& edb) {
   Place place = find_place(edb);
   edb_path_ = place.folder_path / place.name;
   if (!place.refused.empty()) {
-    problem(place.refused + " 是一个链接, 在别人也能写的文件夹里: 不会改它");
+    problem(place.refused);
     return false;
   }
   if (place.folder.valid())
@@ -169,9 +170,14 @@ bool RecordSwitch::look_at_files() {
     }
     records_.push_back(std::move(r));
   }
+  // Other processes show the files under the folder's own name, whatever
+  // way the program folder's links took this run there.
+  std::error_code ec;
+  const fs::path known = fs::read_symlink(name_of_descriptor(edb_.get()), ec);
   std::vector<fs::path> files;
-  for (const auto& r : records_) files.push_back(edb_path_ / r.name);
-  for (const auto& f : files_in_use(files)) problem(f.string() + " 正被运行中的程序打开: 请先退出 hallserver");
+  for (const auto& r : records_) files.push_back(known / r.name);
+  for (const auto& f : files_in_use(files))
+    problem(path(f.filename().string()) + " 正被运行中的程序打开: 请先退出 hallserver");
   return change_.ok();
 }
 
@@ -280,6 +286,11 @@ PasswordChange change_record_password(const fs::path& folder, const Text& new_pa
                                       const PasswordChangeStep& between_steps) {
   PasswordChange change;
   auto& problems = change.problems;
+  if (!descriptors_have_names()) {
+    problems.push_back("需要 /proc (本程序经 /proc/self/fd 使用打开的文件, 并在 /proc 里看有没有程序正用着记录文件), "
+                       "但这里看不到 /proc");
+    return change;
+  }
   const fs::path config = folder / "config.ini";
   SettingsFile settings(config);
   if (!settings.problem().empty()) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/record_password/followed_links.h"
+
 namespace hall {
 
 namespace fs = std::filesystem;
@@ -44,7 +46,7 @@ SettingsFile::SettingsFile(const fs::path& file) : shown_(file) {
   name_ = place.name;
   folder_ = std::move(place.folder);
   if (!place.refused.empty()) {
-    problem_ = place.refused + " 是一个链接, 在别人也能写的文件夹里: 不会改它";
+    problem_ = place.refused;
     return;
   }
   if (folder_.valid()) {

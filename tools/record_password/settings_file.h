@@ -15,9 +15,9 @@ namespace hall {
 class SettingsFile {
  public:
   // Finds and reads `file`. A link is followed only where no other login
-  // can change it (in a folder only its owner may write: the program
-  // folder's link into the café's folder); a link in a folder the group
-  // may write is refused, as is anything but a regular file with one name.
+  // can change where it leads (followed_links.h: the program folder's link
+  // into the café's folder); anything but a regular file with one name is
+  // refused.
   explicit SettingsFile(const std::filesystem::path& file);
 
   // Empty when the file was read; else why not (UTF-8).

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +38,7 @@ class RecordPassword : public ::testing::Test {
   // A new program folder, for the next case of a table.
   void fresh() {
     dir_ = std::make_unique<TempDir>();
+    cafe_ = dir_->path();
     fill();
   }
   void fill() {
@@ -49,9 +52,12 @@ class RecordPassword : public ::testing::Test {
       ASSERT_TRUE(db_append(f, values));
     }
   }
-  std::string edb(const std::string& name) const { return (dir_->path() / "edb" / name).string(); }
-  Text dbpass() const {
-    return Text::from_gbk(read_ini_value(dir_->path() / "config.ini", "config", "dbpass").value_or(""));
+  std::string edb(const std::string& name) const { return (cafe_ / "edb" / name).string(); }
+  Text dbpass() const { return Text::from_gbk(read_ini_value(cafe_ / "config.ini", "config", "dbpass").value_or("")); }
+  // Moves the café's folder (config.ini and edb/) to `to`, which the test removes.
+  void move_cafe(const fs::path& to) {
+    fs::rename(cafe_, to);
+    cafe_ = to;
   }
   // Every record file opens with `password`; returns the records of xs.edb.
   int64_t records_opening_with(const Text& password) const {
@@ -67,7 +73,7 @@ class RecordPassword : public ::testing::Test {
     return sales;
   }
   bool only_record_files_in_edb() const {
-    for (const auto& e : fs::directory_iterator(dir_->path() / "edb")) {
+    for (const auto& e : fs::directory_iterator(cafe_ / "edb")) {
       std::string name = e.path().filename().string();
       if (!name.ends_with(".edb") && !name.ends_with(".dat")) return false;
     }
@@ -75,6 +81,7 @@ class RecordPassword : public ::testing::Test {
   }
 
   std::unique_ptr<TempDir> dir_ = std::make_unique<TempDir>();
+  fs::path cafe_ = dir_->path();  // where config.ini and edb/ are
 };
 
 TEST_F(RecordPassword, RecordsSurviveAndOpenWithTheNewPasswordOnly) {
@@ -152,7 +159,8 @@ TEST_F(RecordPassword, RefusesWhileAnotherProgramHoldsARecordFile) {
   }
   char c;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
-  PasswordChange change = change_record_password(dir_->path(), "new-pass"_gbk);
+  // Named by a path of the person's own making: the file is still known.
+  PasswordChange change = change_record_password(dir_->path() / "edb" / "..", "new-pass"_gbk);
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
   ASSERT_FALSE(change.ok());
@@ -203,6 +211,170 @@ TEST_F(RecordPassword, FollowsTheProgramFoldersLinksButNoneTheGroupCouldMake) {
   ASSERT_FALSE(change.ok());
   EXPECT_NE(change.problems.front().find("在别人也能写的文件夹里"), std::string::npos) << change.problems.front();
   EXPECT_EQ(dbpass(), "Cafe-2026!"_gbk);
+}
+
+// Runs the change in a child process, which first calls `become` (to take
+// another login's identity, or to lose /proc); the problems come back
+// through a pipe.
+PasswordChange change_in_child(const std::function<bool()>& become, const fs::path& folder, const Text& password) {
+  int out[2];
+  if (pipe(out) != 0) return PasswordChange{.problems = {"pipe failed"}};
+  pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    std::string told = "the child could not take its place\n";
+    if (become()) {
+      PasswordChange change = change_record_password(folder, password);
+      told.clear();
+      for (const auto& p : change.problems) told += p + "\n";
+    }
+    (void)!write(out[1], told.data(), told.size());
+    _exit(0);
+  }
+  close(out[1]);
+  std::string told;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  waitpid(child, nullptr, 0);
+  PasswordChange change;
+  for (size_t at = 0, end; (end = told.find('\n', at)) != std::string::npos; at = end + 1)
+    change.problems.push_back(told.substr(at, end - at));
+  return change;
+}
+
+constexpr uid_t kHallUser = 4141;    // the system user the packages' steps run as
+constexpr uid_t kStaff = 4242;       // a staff login of the group
+constexpr uid_t kOtherStaff = 4244;  // another one
+constexpr uid_t kNobody = 65534;     // a login outside the group
+constexpr gid_t kGroup = 4343;
+
+bool become_staff() { return setgroups(1, &kGroup) == 0 && setgid(kGroup) == 0 && setuid(kStaff) == 0; }
+
+fs::path folder_of(const fs::path& path, uid_t owner, mode_t mode) {
+  fs::create_directories(path);
+  EXPECT_EQ(chown(path.c_str(), owner, static_cast<gid_t>(-1)), 0) << path;
+  EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
+  return path;
+}
+
+// A link is followed only where no other login can change where it leads:
+// in a folder of root's or of the login running the tool that no one else
+// may write, through folders of root's or that login's, and so for each
+// link on the way. Elsewhere the change is refused, naming the link.
+TEST_F(RecordPassword, FollowsALinkOnlyWhereRootOrTheRunnerHoldsTheWay) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make folders of other logins";
+  struct Layout {
+    fs::path named;    // the folder named on the command line
+    fs::path refused;  // the link refused; empty when the change is made
+  };
+  struct Case {
+    const char* name;
+    uid_t runner;
+    std::function<Layout(RecordPassword&, const fs::path& scratch)> lay;
+  };
+  // A program folder of `owner` (0755) whose edb and config.ini lead to
+  // `to`/edb and `to`/config.ini.
+  const auto program_folder = [](const fs::path& at, uid_t owner, const fs::path& to) {
+    folder_of(at, owner, 0755);
+    for (const char* entry : {"edb", "config.ini"}) fs::create_symlink(to / entry, at / entry);
+    return at;
+  };
+  const Case cases[] = {
+      {"the packages' program folder, root's, linking into the café's folder", 0,
+       [&](RecordPassword& t, const fs::path& s) { return Layout{program_folder(s / "opt", 0, t.cafe_), {}}; }},
+      {"the packages' program folder, run by a staff login", kStaff,
+       [&](RecordPassword& t, const fs::path& s) { return Layout{program_folder(s / "opt", 0, t.cafe_), {}}; }},
+      {"a staff login's own program folder, linking relatively", kStaff,
+       [&](RecordPassword& t, const fs::path& s) {
+         t.move_cafe(s / "cafe");
+         return Layout{program_folder(s / "build", kStaff, "../cafe"), {}};
+       }},
+      {"a link on the way, in a folder of root's", 0,
+       [&](RecordPassword& t, const fs::path& s) {
+         fs::create_symlink(t.cafe_, folder_of(s / "srv", 0, 0755) / "data");
+         return Layout{program_folder(s / "opt", 0, s / "srv/data"), {}};
+       }},
+      {"the named folder reached through a link of another login's", 0,
+       [&](RecordPassword& t, const fs::path& s) {
+         fs::create_symlink(program_folder(s / "opt", 0, t.cafe_), folder_of(s / "nobody", kNobody, 0755) / "hall");
+         return Layout{s / "nobody/hall", {}};
+       }},
+      {"a program folder of another login", 0,
+       [&](RecordPassword& t, const fs::path& s) {
+         fs::path at = program_folder(s / "opt", kNobody, t.cafe_);
+         return Layout{at, at / "config.ini"};
+       }},
+      {"a program folder of another staff login", kStaff,
+       [&](RecordPassword& t, const fs::path& s) {
+         fs::path at = program_folder(s / "opt", kOtherStaff, t.cafe_);
+         return Layout{at, at / "config.ini"};
+       }},
+      {"the café's folder inside a folder of another login", 0,
+       [&](RecordPassword& t, const fs::path& s) {
+         t.move_cafe(folder_of(s / "nobody", kNobody, 0755) / "cafe");
+         fs::path at = program_folder(s / "opt", 0, t.cafe_);
+         return Layout{at, at / "config.ini"};
+       }},
+      {"a link on the way, in a folder others may write", 0,
+       [&](RecordPassword& t, const fs::path& s) {
+         fs::create_symlink(t.cafe_, folder_of(s / "open", 0, 0777) / "data");
+         return Layout{program_folder(s / "opt", 0, s / "open/data"), s / "open/data"};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    TempDir scratch;
+    folder_of(scratch.path(), 0, 0755);
+    const Layout layout = c.lay(*this, scratch.path());
+    // The café's folder as the packages make it: root:hall 2775, edb/ the
+    // system user's, every file the group's to read and write.
+    for (const fs::path& p : {cafe_, cafe_ / "edb"}) {
+      ASSERT_EQ(chown(p.c_str(), p == cafe_ ? 0 : kHallUser, kGroup), 0);
+      fs::permissions(p, fs::perms(02775));
+    }
+    for (const auto& schema : record_schemas()) ASSERT_EQ(chown(edb(schema.file).c_str(), kHallUser, kGroup), 0);
+    ASSERT_EQ(chown((cafe_ / "config.ini").c_str(), kHallUser, kGroup), 0);
+    for (const auto& schema : record_schemas()) fs::permissions(edb(schema.file), fs::perms(0660));
+    fs::permissions(cafe_ / "config.ini", fs::perms(0660));
+
+    const PasswordChange change =
+        c.runner == 0 ? change_record_password(layout.named, "Cafe-2026!"_gbk)
+                      : change_in_child(become_staff, layout.named, "Cafe-2026!"_gbk);
+    if (layout.refused.empty()) {
+      EXPECT_TRUE(change.ok()) << change.problems.front();
+      EXPECT_EQ(dbpass(), "Cafe-2026!"_gbk);
+      EXPECT_EQ(records_opening_with("Cafe-2026!"_gbk), 2);
+      continue;
+    }
+    if (change.ok()) {
+      ADD_FAILURE() << "followed where " << layout.refused << " leads";
+      continue;
+    }
+    EXPECT_TRUE(std::any_of(change.problems.begin(), change.problems.end(), [&](const std::string& p) {
+      return p.starts_with(layout.refused.string() + " ") && p.find("链接") != std::string::npos;
+    })) << change.problems.front();
+    EXPECT_EQ(dbpass(), shipped_db_password());
+    EXPECT_EQ(records_opening_with(shipped_db_password()), 2);
+    EXPECT_TRUE(only_record_files_in_edb());
+  }
+}
+
+// The tool reaches the files it opened through /proc/self/fd, and finds a
+// running hallserver through /proc: without /proc it says so at once.
+TEST_F(RecordPassword, WithoutProcSaysItNeedsProcAndChangesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hide /proc";
+  const auto lose_proc = [] {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+  };
+  PasswordChange change = change_in_child(lose_proc, dir_->path(), "Cafe-2026!"_gbk);
+  ASSERT_EQ(change.problems.size(), 1u) << (change.problems.empty() ? "changed" : change.problems.back());
+  EXPECT_NE(change.problems.front().find("需要 /proc"), std::string::npos) << change.problems.front();
+  EXPECT_EQ(dbpass(), shipped_db_password());
+  EXPECT_EQ(records_opening_with(shipped_db_password()), 2);
+  EXPECT_TRUE(only_record_files_in_edb());
 }
 
 // hallserver died in the middle of a write to xs.edb: its journal is left
