@@ -10,7 +10,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 
 #include "tests/e2e/packages/open_watch.h"
 #include "tests/e2e/packages/packages_fixture.h"
@@ -27,6 +29,14 @@ std::vector<std::string> said(const std::string& out) {
     for (const char* who : {"hall-server:", "hall-client:", "prepare-folder:", "copy_cafe_files:"})
       if (line.starts_with(who)) lines.push_back(line);
   return lines;
+}
+
+// How many of those lines say all of `parts`.
+int lines_saying(const std::string& out, std::initializer_list<const char*> parts) {
+  int n = 0;
+  for (const std::string& line : said(out))
+    n += std::all_of(parts.begin(), parts.end(), [&](const char* p) { return line.find(p) != std::string::npos; });
+  return n;
 }
 
 // A tmpfs of `mb` MiB at `at`, seen by this thread and the programs it
@@ -160,11 +170,7 @@ TEST_F(Packages, OnAnotherFileSystemTheFilesAreCopiedAndTheOriginalsKept) {
     EXPECT_FALSE(n.type == 'f' && (n.mode & 06000)) << "set-ID: " << path;
     EXPECT_NE(n.type, 'p') << "fifo: " << path;
   }
-  int other_disk = 0;
-  for (const std::string& line : said(r.out))
-    if (line.find("another file system") != std::string::npos && line.find("/opt/hall.moving") != std::string::npos)
-      ++other_disk;
-  EXPECT_EQ(other_disk, 1) << r.out;
+  EXPECT_EQ(lines_saying(r.out, {"another file system", "/opt/hall.moving"}), 1) << r.out;
 }
 
 // Songs larger than the café's disk has room for (sparse: they take no
@@ -190,10 +196,8 @@ TEST_F(Packages, WhatDoesNotFitOnTheOtherDiskIsRefusedBeforeItIsWritten) {
   EXPECT_FALSE(fs::exists(root() / kServerCafe / "歌曲/大.mp3"));
   EXPECT_LT(disk.used_bytes(), int64_t{8} << 20);
   EXPECT_EQ(fs::file_size(root() / "opt/hall.moving/files/歌曲/大.mp3"), uintmax_t{1} << 30);
-  int refused = 0;  // before anything of it was written: for want of room
-  for (const std::string& line : said(r.out))
-    if (line.find("歌曲: it holds 1025 MB") != std::string::npos && line.find("keepfreemb") != std::string::npos) ++refused;
-  EXPECT_EQ(refused, 1) << r.out;
+  // Refused before anything of it was written, for want of room.
+  EXPECT_EQ(lines_saying(r.out, {"歌曲: it holds 1025 MB", "keepfreemb"}), 1) << r.out;
 }
 
 // The step's time bound stops a copy to another disk that something holds
