@@ -1,0 +1,409 @@
+// The console's actions on a café's data after a year, each timed on the
+// real console (offscreen, real clock, in this process), while two PCs ask
+// from their own threads over TCP: the play list on the service port
+// (8899) and the window title on 7988. For each action: how long until the
+// window shows its result, and the longest any of those asks waited while
+// it ran. Prints a table; asserts nothing about time.
+//
+// Opens the fixed ports: run it in a network namespace of its own.
+//   unshare -n bash -c 'ip link set lo up;
+//     QT_QPA_PLATFORM=offscreen build/tests/bench/console/bench_console'
+#include <QCoreApplication>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/audio/sim_audio.h"
+#include "platform/events/program_life.h"
+#include "platform/files/files.h"
+#include "platform/text/text_ops.h"
+#include "platform/ui/scripted_dialogs.h"
+#include "platform/ui/testing/ui_driver.h"
+#include "platform/ui/ui_thread.h"
+#include "platform/ui/window.h"
+#include "server/core/hall_server.h"
+#include "server/songs/local_song_window.h"
+#include "server/songs/song_applications_window.h"
+#include "tests/bench/console/cafe_data.h"
+#include "tests/bench/console/pc_poller.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/temp_dir.h"
+
+namespace console_bench {
+namespace {
+
+using hall::Text;
+using hall::operator""_gbk;
+namespace drive = hall::ui::drive;
+
+std::string gbk(const char* utf8) { return Text::from_utf8(utf8).gbk(); }
+
+class Bench {
+ public:
+  Bench(hall::HallServer& s, hall::ui::ScriptedDialogs& dialogs, PcPoller& plays, PcPoller& titles)
+      : s_(s), dialogs_(dialogs), plays_(plays), titles_(titles) {}
+
+  // Runs `act`, then the event loop until `done` holds (60 s at most), and
+  // prints one row of the table.
+  void measure(const char* action, const char* data, const std::function<void()>& act,
+               const std::function<bool()>& done = [] { return true; }) {
+    double t0 = now_s();
+    act();
+    bool finished = pump_until(done, 60);
+    double t1 = now_s();
+    pump_for(0.25);  // the asks still open get their answers
+    Waits p = plays_.waits_between(t0, t1), t = titles_.waits_between(t0, t1);
+    std::printf("| %s | %s | %s%.0f | %.0f | %.0f | %d / %d |\n", action, data, finished ? "" : "not done in ",
+                (t1 - t0) * 1e3, p.worst_s * 1e3, t.worst_s * 1e3, p.answered, t.answered);
+    std::fflush(stdout);
+  }
+
+  // The number of boxes shown so far: an action whose end is a box is done
+  // once one more has been shown.
+  size_t boxes() const { return dialogs_.boxes().size(); }
+  std::function<bool()> box_after(size_t before) const {
+    return [this, before] { return dialogs_.boxes().size() > before; };
+  }
+
+  static bool pump_until(const std::function<bool()>& done, double seconds) {
+    double end = now_s() + seconds;
+    while (!done()) {
+      if (now_s() > end) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return true;
+  }
+  static void pump_for(double seconds) {
+    pump_until([] { return false; }, seconds);
+  }
+
+ private:
+  hall::HallServer& s_;
+  hall::ui::ScriptedDialogs& dialogs_;
+  PcPoller& plays_;
+  PcPoller& titles_;
+};
+
+hall::ui::Window& console(hall::HallServer& s) { return s.win(); }
+
+void sales_rows(Bench& b, hall::HallServer& s, const std::filesystem::path& folder, const CafeSize& size) {
+  drive::choose(console(s).menu("商品设置").item("商品销售记录管理"));
+  hall::ui::Window& w = *s.sales_window;
+  const Text empty_totals = "统计:共有0条销售记录.共销售0元"_gbk;
+  auto totals_shown = [&w, empty_totals] { return w.label("透明标签4").text() != empty_totals; };
+  int range_days = size.sale_days / 5;  // a fifth of the year: 20,000 sales
+  auto query = [&](const std::string& from, const std::string& to) {
+    w.edit("编辑框1").set_text(Text::from_gbk(from));
+    w.edit("编辑框2").set_text(Text::from_gbk(to));
+    drive::click(w.button("按钮1"));
+  };
+  b.measure("sales: query a fifth of the year", "20,000 of 100,000 sales",
+            [&] { query(day_text(0), day_text(range_days - 1)); }, totals_shown);
+  b.measure("sales: query the whole year", "100,000 sales", [&] { query("2000-01-01", "2099-12-31"); },
+            totals_shown);
+  auto remove = [&](const std::string& from, const std::string& to) {
+    w.edit("编辑框1").set_text(Text::from_gbk(from));
+    w.edit("编辑框2").set_text(Text::from_gbk(to));
+    drive::click(w.button("按钮2"));
+  };
+  size_t before = b.boxes();
+  b.measure("sales: delete a fifth of the year", "20,000 of 100,000 sales",
+            [&] { remove(day_text(0), day_text(range_days - 1)); }, b.box_after(before));
+  add_sales(folder, 20000, size.sale_days);  // back to a year's 100,000
+  before = b.boxes();
+  b.measure("sales: delete the whole year", "100,000 sales", [&] { remove("2000-01-01", "2099-12-31"); },
+            b.box_after(before));
+  drive::click(w.button("按钮1"));
+  hall::ui::window_destroy(w);
+  Bench::pump_for(0.2);
+}
+
+void numbering_rows(Bench& b, hall::HallServer& s) {
+  auto open = [&s] { drive::choose(console(s).menu("客户机设置").item("生成客户机序号")); };
+  open();
+  hall::ui::Window* w = s.numbering_window.get();
+  w->edit("编辑框1").set_text("PC"_gbk);
+  w->edit("编辑框2").set_text("1"_gbk);
+  w->edit("编辑框3").set_text("10000"_gbk);
+  b.measure("numbering: 生成", "10,000 names", [&] { drive::click(w->button("按钮1")); },
+            [&] { return w->list("超级列表框1").row_count() == 10000; });
+  size_t before = b.boxes();
+  b.measure("numbering: 保存", "10,000 names", [&] { drive::click(w->button("按钮2")); }, b.box_after(before));
+  hall::ui::window_destroy(*w);
+  Bench::pump_for(0.2);
+  b.measure("numbering: open", "10,000 names in sg.edb", open, [&s] {
+    return s.numbering_window && s.numbering_window->list("超级列表框1").row_count() == 10000;
+  });
+  hall::ui::window_destroy(*s.numbering_window);
+  Bench::pump_for(0.2);
+}
+
+void upload_rows(Bench& b, hall::HallServer& s, hall::ui::ScriptedDialogs& dialogs, int uploads) {
+  hall::ui::Window& w = console(s);
+  hall::ui::ListView& list = w.list("超级列表框4");
+  auto page = [&](int p) { drive::select_tab(w.tabs("高级选择夹1"), p); };
+  auto full_list_shown = [&, uploads] {
+    return list.row_count() == uploads && !w.label("透明标签8").text().empty() &&
+           w.label("透明标签8").text() != "用户上传歌曲管理"_gbk;
+  };
+  b.measure("uploaded songs: open the page", "2,000 uploads", [&] { page(5); }, full_list_shown);
+  b.measure("uploaded songs: search", "2,000 uploads",
+            [&] {
+              w.edit("编辑框6").set_text("1"_gbk);
+              drive::click(w.button("超级按钮19"));
+            },
+            [&] { return !w.label("透明标签9").text().empty(); });
+  page(0);
+  page(5);
+  Bench::pump_until(full_list_shown, 30);
+  size_t before = b.boxes();
+  b.measure("uploaded songs: rename", "2,000 uploads",
+            [&] {
+              drive::click_row(list, 0);
+              w.edit("编辑框10").set_text("改了名的歌.mp3"_gbk);
+              drive::click(w.button("超级按钮16"));
+            },
+            b.box_after(before));
+  int half = uploads / 2;
+  b.measure("uploaded songs: move into the library", "1,000 of 2,000 selected",
+            [&] {
+              drive::click_row(list, 0);
+              drive::click_row(list, half - 1, drive::Mod::shift);
+              dialogs.answer_next(hall::ui::kYes);
+              drive::click(w.button("超级按钮18"));
+            },
+            [&] { return list.row_count() == uploads - half; });
+  b.measure("uploaded songs: delete", "1,000 of 1,000 selected",
+            [&] {
+              drive::click_row(list, 0);
+              drive::click_row(list, list.row_count() - 1, drive::Mod::shift);
+              dialogs.answer_next(hall::ui::kYes);
+              drive::click(w.button("超级按钮17"));
+            },
+            [&] { return list.row_count() == 0; });
+  page(0);
+}
+
+// The console's library list once a refresh (or the start) has listed
+// `songs` songs and the refresh button is back.
+std::function<bool()> library_listed(hall::HallServer& s, int songs) {
+  return [&s, songs] {
+    return console(s).list("超级列表框10").row_count() == songs && !console(s).button("超级按钮28").disabled();
+  };
+}
+
+void local_song_rows(Bench& b, hall::HallServer& s, hall::ui::ScriptedDialogs& dialogs, int songs) {
+  std::shared_ptr<hall::ui::Window> w;
+  auto open = [&] {
+    w = hall::make_local_song_window(s);
+    hall::ui::window_load(w, false);
+  };
+  auto counted = [&] { return w && hall::text_find(w->label("透明标签1").text(), "服务端共有歌曲"_gbk) != 0; };
+  b.measure("local songs: open", "20,000 songs (+1,000 moved in)", open, counted);
+  b.measure("local songs: search", "the same",
+            [&] {
+              w->edit("编辑框6").set_text("1"_gbk);
+              drive::click(w->button("超级按钮19"));
+            },
+            [&] { return hall::text_find(w->label("透明标签1").text(), "共找到"_gbk) != 0; });
+  hall::ui::window_destroy(*w);
+  open();
+  Bench::pump_until(counted, 30);
+  size_t before = b.boxes();
+  b.measure("local songs: rename (refreshes the library)", "the same",
+            [&] {
+              drive::click_row(w->list("超级列表框4"), 3);
+              w->edit("编辑框10").set_text("新名字的歌.mp3"_gbk);
+              drive::click(w->button("超级按钮16"));
+            },
+            [&, before] { return b.boxes() > before && library_listed(s, songs)(); });
+  b.measure("local songs: delete one (refreshes the library)", "the same",
+            [&] {
+              drive::click_row(w->list("超级列表框4"), 5);
+              dialogs.answer_next(hall::ui::kYes);
+              drive::click(w->button("删除歌"));
+            },
+            library_listed(s, songs - 1));
+  hall::ui::window_destroy(*w);
+  Bench::pump_for(0.2);
+}
+
+void application_rows(Bench& b, hall::ui::ScriptedDialogs& dialogs, const CafeSize& size) {
+  std::shared_ptr<hall::ui::Window> w = hall::make_song_applications_window();
+  hall::ui::ListView& list = w->list("超级列表框7");
+  b.measure("song applications: open (all listed)", "5,000 applications",
+            [&] { hall::ui::window_load(w, false); },
+            [&] { return list.row_count() == size.applications; });
+  int per_day = size.applications / size.application_days;
+  b.measure("song applications: query by date", "5,000 applications",
+            [&] {
+              drive::pick_date(w->date("日期框1"), 2026, 1, 1);
+              drive::click(w->button("超级按钮4"));
+            },
+            [&] { return list.row_count() == per_day; });
+  b.measure("song applications: clear", "5,000 applications",
+            [&] {
+              dialogs.answer_next(hall::ui::kYes);
+              drive::click(w->button("超级按钮2"));
+            },
+            [&] { return list.row_count() == 0; });
+  hall::ui::window_destroy(*w);
+}
+
+void product_rows(Bench& b, hall::HallServer& s, const CafeSize& size) {
+  b.measure("products: open", "1,000 products with pictures",
+            [&] { drive::choose(console(s).menu("商品设置").item("商品资料管理")); },
+            [&] { return s.product_window && s.product_window->list("超级列表框1").row_count() == size.products; });
+  hall::ui::Window& w = *s.product_window;
+  size_t before = b.boxes();
+  b.measure("products: add", "1,000 products",
+            [&] {
+              drive::click_toolbar(w.toolbar("工具条1"), 7);
+              w.edit("编辑框1").set_text("新来的商品"_gbk);
+              w.edit("编辑框2").set_text("5"_gbk);
+              drive::click(w.button("按钮3"));
+            },
+            b.box_after(before));
+  before = b.boxes();
+  b.measure("products: edit", "1,001 products",
+            [&] {
+              drive::click_toolbar(w.toolbar("工具条1"), 0);
+              drive::double_click_row(w.list("超级列表框1"), 10);
+              w.edit("编辑框2").set_text("6"_gbk);
+              drive::click(w.button("按钮4"));
+            },
+            b.box_after(before));
+  b.measure("products: delete", "1,001 products",
+            [&] {
+              drive::click_toolbar(w.toolbar("工具条1"), 0);
+              drive::click_row(w.list("超级列表框1"), 20);
+              drive::choose(w.menu("菜单").item("删除此商品信息"));
+            },
+            [&] { return w.list("超级列表框1").row_count() == size.products; });
+  hall::ui::window_destroy(w);
+  Bench::pump_for(0.2);
+}
+
+void blacklist_rows(Bench& b, hall::HallServer& s, const CafeSize& size) {
+  hall::ui::Window& w = console(s);
+  // Two of the console's own requests: the second waits in the queue.
+  drive::double_click_row(w.list("超级列表框10"), 0);
+  drive::double_click_row(w.list("超级列表框10"), 1);
+  Bench::pump_for(0.3);
+  size_t before = b.boxes();
+  b.measure("blacklist: add", "1,000 names",
+            [&] {
+              hall::ui::ListView& queue = w.list("超级列表框1");
+              drive::click_row(queue, queue.row_count() - 1);
+              drive::choose(w.menu("菜单").item("此机加入黑名单"));
+            },
+            b.box_after(before));
+  before = b.boxes();
+  b.measure("blacklist: delete", "1,001 names",
+            [&] {
+              drive::click_row(w.list("超级列表框3"), 7);
+              drive::choose(w.menu("菜单四").item("删除此机"));
+            },
+            b.box_after(before));
+  (void)size;
+}
+
+void prompt_rows(Bench& b, hall::HallServer& s, hall::ui::ScriptedDialogs& dialogs) {
+  hall::ui::Window& w = console(s);
+  hall::ui::ListView& daily = w.list("超级列表框8");
+  hall::ui::ListView& interval = w.list("超级列表框9");
+  size_t before = b.boxes();
+  b.measure("daily prompts: delete one", "50 prompts",
+            [&] {
+              drive::click_row(daily, 3);
+              drive::click(w.button("超级按钮3"));
+            },
+            b.box_after(before));
+  b.measure("daily prompts: add", "49 prompts",
+            [&] {
+              w.combo("组合框4").set_current(23);
+              w.combo("组合框5").set_current(59);
+              drive::click(w.button("超级按钮2"));
+            },
+            [&] { return daily.row_count() == 50; });
+  b.measure("daily prompts: delete all", "50 prompts",
+            [&] {
+              dialogs.answer_next(hall::ui::kYes);
+              drive::click(w.button("超级按钮1"));
+            },
+            [&] { return daily.row_count() == 0; });
+  before = b.boxes();
+  b.measure("interval prompts: delete one", "50 prompts",
+            [&] {
+              drive::click_row(interval, 3);
+              drive::click(w.button("超级按钮5"));
+            },
+            b.box_after(before));
+  b.measure("interval prompts: add", "49 prompts",
+            [&] {
+              w.edit("编辑框8").set_text("7"_gbk);
+              drive::click(w.button("超级按钮7"));
+            },
+            [&] { return interval.row_count() == 50; });
+  b.measure("interval prompts: delete all", "50 prompts",
+            [&] {
+              dialogs.answer_next(hall::ui::kYes);
+              drive::click(w.button("超级按钮6"));
+            },
+            [&] { return interval.row_count() == 0; });
+}
+
+int run() {
+  hall::ui::ensure_app();
+  hall::testing::TempDir dir;
+  std::filesystem::path folder = dir.path();
+  hall::testing::make_program_folder(folder);
+  CafeSize size;
+  std::fprintf(stderr, "filling the program folder...\n");
+  if (!fill_cafe(folder, size)) return 1;
+  hall::set_program_dir(Text::from_utf8(folder.string()));
+  auto audio = hall::use_sim_audio();
+  for (int i = 0; i < 4; ++i) audio->set_length("歌曲" + std::to_string(i), 600000);
+  hall::ui::ScriptedDialogs dialogs;
+
+  auto server = std::make_unique<hall::HallServer>();
+  hall::HallServer& s = *server;
+  s.create_console();
+  hall::open_start_window([&s] { hall::ui::window_load(s.console, false); });
+  // The start-up scan lists the library before the measures begin.
+  Bench::pump_until(library_listed(s, size.songs), 60);
+
+  PcPoller plays(8899, gbk("播放列表"), gbk("播放列表"), 0.005);
+  PcPoller titles(7988, gbk("发个标题"), gbk("标题来了"), 0.005);
+  plays.start();
+  titles.start();
+  if (!Bench::pump_until([&] { return plays.answering() && titles.answering(); }, 10)) {
+    std::fprintf(stderr, "the hall does not answer on 8899 and 7988 (run it in its own namespace)\n");
+    return 1;
+  }
+  Bench b(s, dialogs, plays, titles);
+  std::printf("| action | data | time (ms) | worst play-list wait, 8899 (ms) | worst title wait, 7988 (ms) | "
+              "answers meanwhile (8899 / 7988) |\n|---|---|---|---|---|---|\n");
+  b.measure("nothing (the hall idle for 1 s)", "-", [] {}, [t = now_s() + 1] { return now_s() > t; });
+  sales_rows(b, s, folder, size);
+  numbering_rows(b, s);
+  upload_rows(b, s, dialogs, size.uploads);
+  int songs = size.songs + size.uploads / 2;  // the moved uploads, once refreshed
+  b.measure("song catalogue: refresh", "20,000 songs (+1,000 moved in)",
+            [&] { drive::click(console(s).button("超级按钮28")); }, library_listed(s, songs));
+  local_song_rows(b, s, dialogs, songs);
+  application_rows(b, dialogs, size);
+  product_rows(b, s, size);
+  blacklist_rows(b, s, size);
+  prompt_rows(b, s, dialogs);
+  server.reset();
+  hall::set_audio_backend(nullptr);
+  return 0;
+}
+
+}  // namespace
+}  // namespace console_bench
+
+int main() { return console_bench::run(); }
