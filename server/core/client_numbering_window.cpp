@@ -1,7 +1,5 @@
 #include "server/core/client_numbering_window.h"
 
-#include <algorithm>
-#include <functional>
 #include <unordered_set>
 
 #include "platform/events/dispatch.h"
@@ -121,9 +119,7 @@ void delete_client_names(ui::Window& w) {
     ui::message_box("请先选择您要删除的机器号!"_gbk, ui::kErrorBox, "失败!"_gbk);
     return;
   }
-  // From the highest index down, so the indices still to delete stay valid.
-  std::sort(rows.begin(), rows.end(), std::greater<>());
-  for (int row : rows) names(w).delete_row(row);
+  names(w).delete_rows(rows);
 }
 
 void clear_client_names(ui::Window& w) { names(w).clear(); }

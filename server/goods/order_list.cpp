@@ -40,10 +40,6 @@ Text question(const char* before, size_t n, const char* after) {
   return Text::from_utf8(before) + to_text(n) + Text::from_utf8(after);
 }
 
-// Highest index first, so every index still names its row when it goes.
-void delete_rows(ui::ListView& list, const std::vector<int>& ascending) {
-  for (auto it = ascending.rbegin(); it != ascending.rend(); ++it) list.delete_row(*it);
-}
 
 }  // namespace
 
@@ -121,7 +117,7 @@ void process_orders(HallServer& s) {
     ui::message_box("销售记录文件xs.edb无法写入,未写入的订单仍留在列表中."_gbk, ui::kErrorBox, "错误!"_gbk);
     return;
   }
-  delete_rows(list, rows);
+  list.delete_rows(rows);
 }
 
 void undo_purchase_records(HallServer& s) {
@@ -130,7 +126,7 @@ void undo_purchase_records(HallServer& s) {
   if (rows.empty()) return;
   Text ask = question("您是否要把这", rows.size(), "项记录撤销?");
   if (ui::message_box(ask, ui::kQuestionBox, "确认?"_gbk) != ui::kYes) return;
-  delete_rows(list, rows);
+  list.delete_rows(rows);
 }
 
 void wire_goods_orders(HallServer& s) {

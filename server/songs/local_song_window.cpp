@@ -184,11 +184,13 @@ static void delete_local_songs(HallServer& s, ui::Window& w, const JobsRef& jobs
   if (ui::message_box(question, ui::kQuestionBox, "确定?"_gbk) != ui::kYes) return;
 
   const Text folder = song_folder();
+  std::vector<int> gone;
   for (size_t i = rows.size(); i-- > 0;) {
     file_delete(folder + titles[i]);  // a file left behind is listed again by the next scan
     // A search may have refilled the list while the question was open.
-    if (list.cell(rows[i], 0) == titles[i]) list.delete_row(rows[i]);
+    if (list.cell(rows[i], 0) == titles[i]) gone.push_back(rows[i]);
   }
+  list.delete_rows(gone);
   if (on_full_list) {
     w.label(kCount).set_text(rows_left_text(list.row_count()));
   } else {
