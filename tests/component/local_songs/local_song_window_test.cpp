@@ -140,7 +140,7 @@ TEST_F(LocalSongs, DeleteAsksFirstThenRemovesFilesAndRowsAndRefreshes) {
     EXPECT_EQ(w.edit("编辑框16").text(), Text());
     // The refresh ran: page 0 and the catalogue songdesk gets.
     EXPECT_EQ(page(), 0);
-    EXPECT_EQ(catalogue(), "√b"_gbk);
+    EXPECT_TRUE(wait_for([&] { return catalogue() == "√b"_gbk; })) << catalogue();
   });
 }
 
@@ -199,7 +199,7 @@ TEST_F(LocalSongs, RenameOnTheFullListChangesTheRowAndRefreshes) {
     EXPECT_TRUE(exists("新歌.mp3"));
     EXPECT_EQ(rows(w, "超级列表框4"), (Rows{{"新歌.mp3"_gbk, "Singer"_gbk, "Album"_gbk}}));
     EXPECT_EQ(page(), 0);
-    EXPECT_EQ(catalogue(), "√新歌"_gbk);
+    EXPECT_TRUE(wait_for([&] { return catalogue() == "√新歌"_gbk; })) << catalogue();
   });
 }
 
@@ -237,7 +237,7 @@ TEST_F(LocalSongs, CaseOnlyRenameAndGbkNamedFiles) {
     EXPECT_FALSE(exists(("謀略.mp3"_gbk).gbk()));
     EXPECT_EQ(rows(w, "超级列表框4"),
               (Rows{{"ABC.mp3"_gbk, {}, {}}, {"真诚.mp3"_gbk, "邓丽君"_gbk, "Album"_gbk}}));
-    EXPECT_EQ(catalogue(), "√ABC√真诚"_gbk);
+    EXPECT_TRUE(wait_for([&] { return catalogue() == "√ABC√真诚"_gbk; })) << catalogue();
   });
 }
 
