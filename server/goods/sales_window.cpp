@@ -1,8 +1,8 @@
 // The sales of a year are a hundred thousand records and more: the window
 // reads and deletes them on a worker, one job after another in the order
-// they were asked for, and the hall's replies never wait for them. The
-// rows reach the list in slices; what the window shows at the end is what
-// a listing on the user-interface thread would show.
+// they were asked for, and the hall's replies never wait for them. What the
+// window shows at the end is what a listing on the user-interface thread
+// would show.
 #include "server/goods/sales_window.h"
 
 #include <atomic>
@@ -109,11 +109,8 @@ void list_sales_records(ui::Window& w) {
   jobs().queue.add([w = w.shared_from_this(), filter, job] {
     // A newer listing or a deletion was asked for before this one began.
     if (job == jobs().latest_listing) {
-      long long count = 0;
       double total = 0;
-      ui::RowBatches rows([&](ui::RowBatches::Rows slice) {
-        post_listing(w, job, [slice = std::move(slice)](ui::Window& win) { win.list(kList).append_rows(slice); });
-      });
+      ui::RowBatches::Rows rows;
       RecordFile f = open_record_file("xs.edb"_gbk);
       f.walk([&](RecordFile& r) {
         if (!sale_matches(filter, r)) return;
@@ -123,14 +120,16 @@ void list_sales_records(ui::Window& w) {
         row.push_back("以处理"_gbk);
         // In list order, as the totals of the listed rows' cells.
         total += to_number(row[2]) * to_number(row[3]);
-        ++count;
-        rows.add(std::move(row));
+        rows.push_back(std::move(row));
       });
       db_close(f);
-      rows.flush();
-      post_listing(w, job, [count, total](ui::Window& win) {
-        win.label("透明标签4").set_text("统计:共有"_gbk + to_text(count) + "条销售记录.共销售"_gbk + to_text(total) +
-                                        "元"_gbk);
+      // All rows in one step: a hundred thousand go into the list in a few
+      // milliseconds, while slices handed over as fast as the file is read
+      // would pile up and be taken all in one turn of the loop.
+      post_listing(w, job, [rows = std::move(rows), total](ui::Window& win) mutable {
+        Text count = to_text(rows.size());
+        win.list(kList).append_rows(std::move(rows));
+        win.label("透明标签4").set_text("统计:共有"_gbk + count + "条销售记录.共销售"_gbk + to_text(total) + "元"_gbk);
       });
     }
     post_to_ui_thread([] { --jobs().under_way; });

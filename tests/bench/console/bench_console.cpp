@@ -9,6 +9,9 @@
 //   unshare -n bash -c 'ip link set lo up;
 //     QT_QPA_PLATFORM=offscreen build/tests/bench/console/bench_console'
 #include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "platform/ui/ui_thread.h"
 #include "platform/ui/window.h"
 #include "server/core/hall_server.h"
+#include "server/goods/sales_window.h"
 #include "server/songs/local_song_window.h"
 #include "server/songs/song_applications_window.h"
 #include "tests/bench/console/cafe_data.h"
@@ -48,14 +52,32 @@ class Bench {
   // prints one row of the table.
   void measure(const char* action, const char* data, const std::function<void()>& act,
                const std::function<bool()>& done = [] { return true; }) {
+    pump_for(0.3);  // what the bench itself did before (filling a file) is not the action's
+    // The longest the user-interface thread was away from its events: the
+    // gap between two ticks of a 1 ms timer.
+    double longest_gap = 0, last_tick = now_s();
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      double now = now_s();
+      longest_gap = std::max(longest_gap, now - last_tick);
+      last_tick = now;
+    });
+    tick.start();
     double t0 = now_s();
+    last_tick = t0;
     act();
     bool finished = pump_until(done, 60);
     double t1 = now_s();
+    longest_gap = std::max(longest_gap, t1 - last_tick);
+    tick.stop();
     pump_for(0.25);  // the asks still open get their answers
     Waits p = plays_.waits_between(t0, t1), t = titles_.waits_between(t0, t1);
-    std::printf("| %s | %s | %s%.0f | %.0f | %.0f | %d / %d |\n", action, data, finished ? "" : "not done in ",
-                (t1 - t0) * 1e3, p.worst_s * 1e3, t.worst_s * 1e3, p.answered, t.answered);
+    std::printf("| %s | %s | %s%.0f | %.0f | %.0f | %.0f |\n", action, data, finished ? "" : "not done in ",
+                (t1 - t0) * 1e3, p.worst_s * 1e3, t.worst_s * 1e3, longest_gap * 1e3);
+    if (std::getenv("BENCH_WHEN") != nullptr)
+      std::fprintf(stderr, "  %s: worst play-list ask sent at +%.0f ms, title at +%.0f ms, of %.0f ms\n", action,
+                   (p.worst_sent - t0) * 1e3, (t.worst_sent - t0) * 1e3, (t1 - t0) * 1e3);
     std::fflush(stdout);
   }
 
@@ -91,8 +113,8 @@ hall::ui::Window& console(hall::HallServer& s) { return s.win(); }
 void sales_rows(Bench& b, hall::HallServer& s, const std::filesystem::path& folder, const CafeSize& size) {
   drive::choose(console(s).menu("商品设置").item("商品销售记录管理"));
   hall::ui::Window& w = *s.sales_window;
-  const Text empty_totals = "统计:共有0条销售记录.共销售0元"_gbk;
-  auto totals_shown = [&w, empty_totals] { return w.label("透明标签4").text() != empty_totals; };
+  // The window shows the result of every press (listings come in slices).
+  auto totals_shown = [] { return !hall::sales_records_under_way(); };
   int range_days = size.sale_days / 5;  // a fifth of the year: 20,000 sales
   auto query = [&](const std::string& from, const std::string& to) {
     w.edit("编辑框1").set_text(Text::from_gbk(from));
@@ -286,11 +308,13 @@ void product_rows(Bench& b, hall::HallServer& s, const CafeSize& size) {
   Bench::pump_for(0.2);
 }
 
-void blacklist_rows(Bench& b, hall::HallServer& s, const CafeSize& size) {
+void blacklist_rows(Bench& b, hall::HallServer& s, hall::SimAudioBackend& audio) {
   hall::ui::Window& w = console(s);
   // Two of the console's own requests: the second waits in the queue.
-  drive::double_click_row(w.list("超级列表框10"), 0);
-  drive::double_click_row(w.list("超级列表框10"), 1);
+  for (int row : {0, 1}) {
+    audio.set_length(w.list("超级列表框10").cell(row, 0).to_utf8(), 600000);
+    drive::double_click_row(w.list("超级列表框10"), row);
+  }
   Bench::pump_for(0.3);
   size_t before = b.boxes();
   b.measure("blacklist: add", "1,000 names",
@@ -307,7 +331,6 @@ void blacklist_rows(Bench& b, hall::HallServer& s, const CafeSize& size) {
               drive::choose(w.menu("菜单四").item("删除此机"));
             },
             b.box_after(before));
-  (void)size;
 }
 
 void prompt_rows(Bench& b, hall::HallServer& s, hall::ui::ScriptedDialogs& dialogs) {
@@ -365,7 +388,6 @@ int run() {
   if (!fill_cafe(folder, size)) return 1;
   hall::set_program_dir(Text::from_utf8(folder.string()));
   auto audio = hall::use_sim_audio();
-  for (int i = 0; i < 4; ++i) audio->set_length("歌曲" + std::to_string(i), 600000);
   hall::ui::ScriptedDialogs dialogs;
 
   auto server = std::make_unique<hall::HallServer>();
@@ -385,19 +407,25 @@ int run() {
   }
   Bench b(s, dialogs, plays, titles);
   std::printf("| action | data | time (ms) | worst play-list wait, 8899 (ms) | worst title wait, 7988 (ms) | "
-              "answers meanwhile (8899 / 7988) |\n|---|---|---|---|---|---|\n");
+              "longest the console's thread was away (ms) |\n|---|---|---|---|---|---|\n");
+  // BENCH_ONLY=sales (say) runs the rows of one window only.
+  const char* only_env = std::getenv("BENCH_ONLY");
+  std::string only = only_env != nullptr ? only_env : "";
+  auto runs = [&only](const char* part) { return only.empty() || only == part; };
   b.measure("nothing (the hall idle for 1 s)", "-", [] {}, [t = now_s() + 1] { return now_s() > t; });
-  sales_rows(b, s, folder, size);
-  numbering_rows(b, s);
-  upload_rows(b, s, dialogs, size.uploads);
-  int songs = size.songs + size.uploads / 2;  // the moved uploads, once refreshed
-  b.measure("song catalogue: refresh", "20,000 songs (+1,000 moved in)",
-            [&] { drive::click(console(s).button("超级按钮28")); }, library_listed(s, songs));
-  local_song_rows(b, s, dialogs, songs);
-  application_rows(b, dialogs, size);
-  product_rows(b, s, size);
-  blacklist_rows(b, s, size);
-  prompt_rows(b, s, dialogs);
+  if (runs("sales")) sales_rows(b, s, folder, size);
+  if (runs("numbering")) numbering_rows(b, s);
+  if (runs("uploads")) upload_rows(b, s, dialogs, size.uploads);
+  int songs = size.songs + (runs("uploads") ? size.uploads / 2 : 0);  // the moved uploads, once refreshed
+  if (runs("songs")) {
+    b.measure("song catalogue: refresh", "20,000 songs (+1,000 moved in)",
+              [&] { drive::click(console(s).button("超级按钮28")); }, library_listed(s, songs));
+    local_song_rows(b, s, dialogs, songs);
+  }
+  if (runs("applications")) application_rows(b, dialogs, size);
+  if (runs("products")) product_rows(b, s, size);
+  if (runs("blacklist")) blacklist_rows(b, s, *audio);
+  if (runs("prompts")) prompt_rows(b, s, dialogs);
   server.reset();
   hall::set_audio_backend(nullptr);
   return 0;

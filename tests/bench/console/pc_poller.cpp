@@ -123,7 +123,10 @@ Waits PcPoller::waits_between(double from, double to) const {
     double end = a.answered < 0 ? now : a.answered;
     if (a.sent > to || end < from) continue;
     if (a.answered >= from && a.answered <= to) ++w.answered;
-    w.worst_s = std::max(w.worst_s, end - a.sent);
+    if (end - a.sent > w.worst_s) {
+      w.worst_s = end - a.sent;
+      w.worst_sent = a.sent;
+    }
   }
   return w;
 }

@@ -23,6 +23,7 @@ struct Ask {
 struct Waits {
   int answered = 0;
   double worst_s = 0;
+  double worst_sent = 0;  // when the longest wait began
 };
 
 class PcPoller {
