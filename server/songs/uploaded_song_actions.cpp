@@ -48,12 +48,13 @@ void run_batch(HallServer& s, const BatchAction& a) {
   for (int r : rows) names.append(list.cell(r, 0) + "\r\n"_gbk);
   Text question = a.question_head + to_text(rows.size()) + a.question_tail + "\r\n\r\n"_gbk + names.text();
   if (ui::message_box(question, ui::kQuestionBox, "确定?"_gbk) != ui::kYes) return;
-  // The files from the highest row up, then their rows in one step (the
-  // results are not looked at: a file left in place comes back at the
-  // next scan).
+  // The files from the highest row up, on a worker (a few thousand renames
+  // or deletes take hundreds of milliseconds on a busy disk); their rows go
+  // now, in one step, as they go whatever the result: a file left in place
+  // comes back at the next scan, which runs after this job.
   std::vector<Text> files;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) files.push_back(list.cell(*it, 0));
-  a.apply(files);
+  upload_folder_job([apply = a.apply, files = std::move(files)] { apply(files); });
   list.delete_rows(rows);
   if (name == kResults) start_upload_rescan(s);
   w.label("透明标签9").set_text(Text());

@@ -162,7 +162,8 @@ void numbering_rows(Bench& b, hall::HallServer& s) {
   Bench::pump_for(0.2);
 }
 
-void upload_rows(Bench& b, hall::HallServer& s, hall::ui::ScriptedDialogs& dialogs, int uploads) {
+void upload_rows(Bench& b, hall::HallServer& s, hall::ui::ScriptedDialogs& dialogs, int uploads,
+                 const std::filesystem::path& folder) {
   hall::ui::Window& w = console(s);
   hall::ui::ListView& list = w.list("超级列表框4");
   auto page = [&](int p) { drive::select_tab(w.tabs("高级选择夹1"), p); };
@@ -196,7 +197,7 @@ void upload_rows(Bench& b, hall::HallServer& s, hall::ui::ScriptedDialogs& dialo
               dialogs.answer_next(hall::ui::kYes);
               drive::click(w.button("超级按钮18"));
             },
-            [&] { return list.row_count() == uploads - half; });
+            [&] { return list.row_count() == uploads - half && uploads_in(folder) == uploads - half; });
   b.measure("uploaded songs: delete", "1,000 of 1,000 selected",
             [&] {
               drive::click_row(list, 0);
@@ -204,7 +205,20 @@ void upload_rows(Bench& b, hall::HallServer& s, hall::ui::ScriptedDialogs& dialo
               dialogs.answer_next(hall::ui::kYes);
               drive::click(w.button("超级按钮17"));
             },
-            [&] { return list.row_count() == 0; });
+            [&] { return list.row_count() == 0 && uploads_in(folder) == 0; });
+  // A café's 2,000 uploads moved at once.
+  add_uploads(folder, uploads, "又上传");
+  page(0);
+  page(5);
+  Bench::pump_until(full_list_shown, 30);
+  b.measure("uploaded songs: move all into the library", "2,000 of 2,000 selected",
+            [&] {
+              drive::click_row(list, 0);
+              drive::click_row(list, uploads - 1, drive::Mod::shift);
+              dialogs.answer_next(hall::ui::kYes);
+              drive::click(w.button("超级按钮18"));
+            },
+            [&] { return list.row_count() == 0 && uploads_in(folder) == 0; });
   page(0);
 }
 
@@ -216,14 +230,24 @@ std::function<bool()> library_listed(hall::HallServer& s, int songs) {
   };
 }
 
-void local_song_rows(Bench& b, hall::HallServer& s, hall::ui::ScriptedDialogs& dialogs, int songs) {
+// The same for a refresh still to come: `songs` rows put into the list
+// from now on.
+std::function<bool()> library_refilled(hall::HallServer& s, int songs) {
+  std::shared_ptr<const int> inserted = drive::count_rows_inserted(console(s).list("超级列表框10"));
+  return [&s, songs, inserted] {
+    return *inserted >= songs && library_listed(s, songs)();
+  };
+}
+
+void local_song_rows(Bench& b, hall::HallServer& s, hall::ui::ScriptedDialogs& dialogs, int songs,
+                     const char* library) {
   std::shared_ptr<hall::ui::Window> w;
   auto open = [&] {
     w = hall::make_local_song_window(s);
     hall::ui::window_load(w, false);
   };
   auto counted = [&] { return w && hall::text_find(w->label("透明标签1").text(), "服务端共有歌曲"_gbk) != 0; };
-  b.measure("local songs: open", "20,000 songs (+1,000 moved in)", open, counted);
+  b.measure("local songs: open", library, open, counted);
   b.measure("local songs: search", "the same",
             [&] {
               w->edit("编辑框6").set_text("1"_gbk);
@@ -240,14 +264,22 @@ void local_song_rows(Bench& b, hall::HallServer& s, hall::ui::ScriptedDialogs& d
               w->edit("编辑框10").set_text("新名字的歌.mp3"_gbk);
               drive::click(w->button("超级按钮16"));
             },
-            [&, before] { return b.boxes() > before && library_listed(s, songs)(); });
+            [&, before, refilled = library_refilled(s, songs)] { return b.boxes() > before && refilled(); });
   b.measure("local songs: delete one (refreshes the library)", "the same",
             [&] {
               drive::click_row(w->list("超级列表框4"), 5);
               dialogs.answer_next(hall::ui::kYes);
               drive::click(w->button("删除歌"));
             },
-            library_listed(s, songs - 1));
+            library_refilled(s, songs - 1));
+  b.measure("local songs: delete 1,000 (refreshes the library)", "the same",
+            [&] {
+              drive::click_row(w->list("超级列表框4"), 10);
+              drive::click_row(w->list("超级列表框4"), 1009, drive::Mod::shift);
+              dialogs.answer_next(hall::ui::kYes);
+              drive::click(w->button("删除歌"));
+            },
+            library_refilled(s, songs - 1001));
   hall::ui::window_destroy(*w);
   Bench::pump_for(0.2);
 }
@@ -415,12 +447,15 @@ int run() {
   b.measure("nothing (the hall idle for 1 s)", "-", [] {}, [t = now_s() + 1] { return now_s() > t; });
   if (runs("sales")) sales_rows(b, s, folder, size);
   if (runs("numbering")) numbering_rows(b, s);
-  if (runs("uploads")) upload_rows(b, s, dialogs, size.uploads);
-  int songs = size.songs + (runs("uploads") ? size.uploads / 2 : 0);  // the moved uploads, once refreshed
+  if (runs("uploads")) upload_rows(b, s, dialogs, size.uploads, folder);
+  // The moved uploads, once refreshed.
+  int songs = size.songs + (runs("uploads") ? size.uploads / 2 + size.uploads : 0);
+  char library[64];
+  std::snprintf(library, sizeof library, "%d,%03d songs", songs / 1000, songs % 1000);
   if (runs("songs")) {
-    b.measure("song catalogue: refresh", "20,000 songs (+1,000 moved in)",
-              [&] { drive::click(console(s).button("超级按钮28")); }, library_listed(s, songs));
-    local_song_rows(b, s, dialogs, songs);
+    b.measure("song catalogue: refresh", library, [&] { drive::click(console(s).button("超级按钮28")); },
+              library_refilled(s, songs));
+    local_song_rows(b, s, dialogs, songs, library);
   }
   if (runs("applications")) application_rows(b, dialogs, size);
   if (runs("products")) product_rows(b, s, size);

@@ -114,12 +114,22 @@ bool add_sales(const fs::path& folder, int n, int days) {
   });
 }
 
+void add_uploads(const fs::path& folder, int n, const std::string& prefix) {
+  fs::create_directories(folder / "上传歌曲");
+  for (int i = 0; i < n; ++i) write_file(folder / "上传歌曲" / (prefix + std::to_string(i) + ".mp3"), song_file(i));
+}
+
+int uploads_in(const fs::path& folder) {
+  int n = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder / "上传歌曲", ec), end; !ec && it != end; it.increment(ec)) ++n;
+  return n;
+}
+
 bool fill_cafe(const fs::path& folder, const CafeSize& size) {
   fs::create_directories(folder / "歌曲");
   for (int i = 0; i < size.songs; ++i) write_file(folder / "歌曲" / ("歌曲" + std::to_string(i) + ".mp3"), song_file(i));
-  fs::create_directories(folder / "上传歌曲");
-  for (int i = 0; i < size.uploads; ++i)
-    write_file(folder / "上传歌曲" / ("上传" + std::to_string(i) + ".mp3"), song_file(i));
+  add_uploads(folder, size.uploads, "上传");
 
   fs::create_directories(folder / "pic");
   std::string jpeg = picture_jpeg(50);

@@ -29,6 +29,11 @@ bool fill_cafe(const std::filesystem::path& folder, const CafeSize& size);
 // of the year, in one transaction (as fast as the file allows).
 bool add_sales(const std::filesystem::path& folder, int n, int days);
 
+// Puts `n` more uploads into 上传歌曲, named <prefix><i>.mp3.
+void add_uploads(const std::filesystem::path& folder, int n, const std::string& prefix);
+// How many files 上传歌曲 holds.
+int uploads_in(const std::filesystem::path& folder);
+
 // The date text of day `d` (from 0) of the bench's year, as sales and
 // applications store it.
 std::string day_text(int d);
