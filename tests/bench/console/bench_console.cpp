@@ -365,49 +365,47 @@ void blacklist_rows(Bench& b, hall::HallServer& s, hall::SimAudioBackend& audio)
             b.box_after(before));
 }
 
+// One kind of prompt: delete one (a box ends it), add one back, delete all.
+struct PromptButtons {
+  const char* kind;
+  const char* list;
+  const char* delete_one;
+  const char* delete_all;
+  std::function<void()> add;  // chooses what to add and presses the add button
+};
+
 void prompt_rows(Bench& b, hall::HallServer& s, hall::ui::ScriptedDialogs& dialogs) {
   hall::ui::Window& w = console(s);
-  hall::ui::ListView& daily = w.list("超级列表框8");
-  hall::ui::ListView& interval = w.list("超级列表框9");
-  size_t before = b.boxes();
-  b.measure("daily prompts: delete one", "50 prompts",
-            [&] {
-              drive::click_row(daily, 3);
-              drive::click(w.button("超级按钮3"));
-            },
-            b.box_after(before));
-  b.measure("daily prompts: add", "49 prompts",
-            [&] {
-              w.combo("组合框4").set_current(23);
-              w.combo("组合框5").set_current(59);
-              drive::click(w.button("超级按钮2"));
-            },
-            [&] { return daily.row_count() == 50; });
-  b.measure("daily prompts: delete all", "50 prompts",
-            [&] {
-              dialogs.answer_next(hall::ui::kYes);
-              drive::click(w.button("超级按钮1"));
-            },
-            [&] { return daily.row_count() == 0; });
-  before = b.boxes();
-  b.measure("interval prompts: delete one", "50 prompts",
-            [&] {
-              drive::click_row(interval, 3);
-              drive::click(w.button("超级按钮5"));
-            },
-            b.box_after(before));
-  b.measure("interval prompts: add", "49 prompts",
-            [&] {
-              w.edit("编辑框8").set_text("7"_gbk);
-              drive::click(w.button("超级按钮7"));
-            },
-            [&] { return interval.row_count() == 50; });
-  b.measure("interval prompts: delete all", "50 prompts",
-            [&] {
-              dialogs.answer_next(hall::ui::kYes);
-              drive::click(w.button("超级按钮6"));
-            },
-            [&] { return interval.row_count() == 0; });
+  const PromptButtons kinds[] = {
+      {"daily prompts", "超级列表框8", "超级按钮3", "超级按钮1",
+       [&w] {
+         w.combo("组合框4").set_current(23);
+         w.combo("组合框5").set_current(59);
+         drive::click(w.button("超级按钮2"));
+       }},
+      {"interval prompts", "超级列表框9", "超级按钮5", "超级按钮6",
+       [&w] {
+         w.edit("编辑框8").set_text("7"_gbk);
+         drive::click(w.button("超级按钮7"));
+       }},
+  };
+  for (const PromptButtons& k : kinds) {
+    hall::ui::ListView& list = w.list(k.list);
+    size_t before = b.boxes();
+    b.measure((std::string(k.kind) + ": delete one").c_str(), "50 prompts",
+              [&] {
+                drive::click_row(list, 3);
+                drive::click(w.button(k.delete_one));
+              },
+              b.box_after(before));
+    b.measure((std::string(k.kind) + ": add").c_str(), "49 prompts", k.add, [&] { return list.row_count() == 50; });
+    b.measure((std::string(k.kind) + ": delete all").c_str(), "50 prompts",
+              [&] {
+                dialogs.answer_next(hall::ui::kYes);
+                drive::click(w.button(k.delete_all));
+              },
+              [&] { return list.row_count() == 0; });
+  }
 }
 
 int run() {

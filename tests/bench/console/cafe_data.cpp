@@ -5,16 +5,13 @@
 #endif
 #include <sqlite3.h>
 
-#include <QBuffer>
-#include <QImage>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <random>
 
 #include "platform/ini/ini.h"
 #include "platform/text/date_time.h"
 #include "platform/text/text.h"
+#include "tests/bench/hall/hall_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,35 +22,9 @@ using hall::operator""_gbk;
 
 std::string gbk(const std::string& utf8) { return hall::Text::from_utf8(utf8).gbk(); }
 
-void write_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary).write(bytes.data(), long(bytes.size()));
-}
-
-// An MP3 file as the scans see it: some bytes and an ID3v1 tag.
-std::string song_file(int i) {
-  std::string tag(128, '\0');
-  tag.replace(0, 3, "TAG");
-  std::string artist = "Artist " + std::to_string(i % 300);
-  std::string album = "Album " + std::to_string(i % 50);
-  tag.replace(33, artist.size(), artist);
-  tag.replace(63, album.size(), album);
-  return std::string(512, '\xff') + tag;
-}
-
-// A noisy JPEG of about `kb` kilobytes.
-std::string picture_jpeg(int kb) {
-  std::mt19937 rng(7);
-  for (int side = 64;; side += 16) {
-    QImage img(side, side, QImage::Format_RGB32);
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x) img.setPixel(x, y, qRgb(rng() % 256, (x * 3) % 256, (y * 5) % 256));
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPG", 80);
-    if (bytes.size() >= kb * 1024 || side > 2000) return bytes.toStdString();
-  }
-}
+using bench::picture_jpeg;
+using bench::song_file;
+using bench::write_file;
 
 std::string password(const fs::path& folder) {
   hall::Text ini = hall::Text::from_utf8(folder.string()) + "\\config.ini"_gbk;
