@@ -21,4 +21,9 @@ class SerialJobs {
   std::shared_ptr<Queue> queue_;  // shared with the thread, which may outlive this
 };
 
+// Waits until no SerialJobs has a job waiting or running, `max_ms` at most.
+// A program calls it before it ends: a save asked for just before the end
+// then reaches its file instead of being cut off half-way (and rolled back).
+void settle_serial_jobs(int max_ms);
+
 }  // namespace hall

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -34,6 +35,19 @@ TEST(SerialJobs, RunOneAfterAnotherInTheOrderAddedOffThisThread) {
   ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(30), [&] { return order.size() == 3; }));
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
   EXPECT_FALSE(on_caller);
+}
+
+// A program that ends just after a save was asked for waits for it.
+TEST(SerialJobs, SettlingWaitsForTheJobsStillToRun) {
+  SerialJobs jobs;
+  std::atomic<int> done{0};
+  for (int i = 0; i < 3; ++i)
+    jobs.add([&done] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      ++done;
+    });
+  settle_serial_jobs(30000);
+  EXPECT_EQ(done.load(), 3);
 }
 
 }  // namespace
