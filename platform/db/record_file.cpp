@@ -83,6 +83,10 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     next_ = std::move(other.next_);
     reads_ = std::move(other.reads_);
     other.reads_.clear();
+    insert_ = std::move(other.insert_);
+    pass_ = std::move(other.pass_);
+    in_batch_ = std::exchange(other.in_batch_, false);
+    batch_failed_ = std::exchange(other.batch_failed_, false);
     fields_ = std::move(other.fields_);
     columns_ = std::move(other.columns_);
     current_ = std::exchange(other.current_, std::nullopt);
@@ -115,6 +119,11 @@ RecordFile RecordFile::open(const std::string& path, const Text& password) {
 
 void RecordFile::close() {
   drop_statements();
+  // A batch not committed leaves nothing behind; the connection is kept
+  // without a transaction.
+  if (in_batch_ && db_ != nullptr) db_detail::exec(db_, "ROLLBACK");
+  in_batch_ = false;
+  batch_failed_ = false;
   if (db_ != nullptr) db_detail::give_back_connection(db_, path_, password_);
   db_ = nullptr;
   path_.clear();
@@ -140,9 +149,24 @@ Statement& RecordFile::read_statement(int column) {
   return *s;
 }
 
+Statement& RecordFile::insert_statement() {
+  if (!insert_) {
+    std::string names, params;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      if (i > 0) names += ", ", params += ", ";
+      names += quote_identifier(columns_[i]);
+      params += "?" + std::to_string(i + 1);
+    }
+    insert_ = std::make_unique<Statement>(db_, "INSERT INTO " + kTable + " (" + names + ") VALUES (" + params + ")");
+  }
+  return *insert_;
+}
+
 void RecordFile::drop_statements() {
   next_.reset();
   reads_.clear();
+  insert_.reset();
+  pass_.reset();
 }
 
 void RecordFile::first() {
@@ -162,6 +186,7 @@ Text RecordFile::read_field(const Text& field) {
   if (db_ == nullptr || !current_) return {};
   int col = db_detail::column_index(columns_, field.to_utf8());
   if (col < 0) return {};
+  if (pass_values_ != nullptr) return (*pass_values_)[size_t(col)];
   Statement& s = read_statement(col);
   Text value;
   if (s.bind_int(1, *current_) && s.step() == SQLITE_ROW) value = value_text(s.get(), 0);
@@ -171,29 +196,27 @@ Text RecordFile::read_field(const Text& field) {
 
 // Binds values 1..n in field order (missing ones as empty text) and, when
 // asked, the current rowid as n+1; then runs the statement.
-bool RecordFile::write_row(const std::string& sql, const std::vector<Text>& values,
-                           bool with_rowid) {
-  if (db_ == nullptr || values.size() > columns_.size()) return false;
-  Statement s(db_, sql);
-  if (!s.ok()) return false;
-  for (size_t i = 0; i < columns_.size(); ++i) {
+bool RecordFile::write_row(Statement& s, const std::vector<Text>& values, bool with_rowid) {
+  if (db_ == nullptr || values.size() > columns_.size() || !s.ok()) return false;
+  bool ok = true;
+  for (size_t i = 0; ok && i < columns_.size(); ++i) {
     std::string_view v = i < values.size() ? std::string_view(values[i].gbk()) : "";
-    if (!s.bind_text(static_cast<int>(i) + 1, v)) return false;
+    ok = s.bind_text(static_cast<int>(i) + 1, v);
   }
-  if (with_rowid && !s.bind_int(static_cast<int>(columns_.size()) + 1, *current_)) return false;
-  return s.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+  if (ok && with_rowid) ok = s.bind_int(static_cast<int>(columns_.size()) + 1, *current_);
+  ok = ok && s.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+  s.reset();
+  return ok;
+}
+
+bool RecordFile::written(bool ok) {
+  if (!ok && in_batch_) batch_failed_ = true;
+  return ok;
 }
 
 bool RecordFile::append(const std::vector<Text>& values) {
   if (db_ == nullptr) return false;
-  std::string names, params;
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    if (i > 0) names += ", ", params += ", ";
-    names += quote_identifier(columns_[i]);
-    params += "?" + std::to_string(i + 1);
-  }
-  std::string sql = "INSERT INTO " + kTable + " (" + names + ") VALUES (" + params + ")";
-  if (!write_row(sql, values, false)) return false;
+  if (!written(write_row(insert_statement(), values, false))) return false;
   current_ = sqlite3_last_insert_rowid(db_);
   return true;
 }
@@ -205,9 +228,8 @@ bool RecordFile::update(const std::vector<Text>& values) {
     if (i > 0) sets += ", ";
     sets += quote_identifier(columns_[i]) + " = ?" + std::to_string(i + 1);
   }
-  std::string sql = "UPDATE " + kTable + " SET " + sets + " WHERE rowid = ?" +
-                    std::to_string(columns_.size() + 1);
-  return write_row(sql, values, true);
+  Statement s(db_, "UPDATE " + kTable + " SET " + sets + " WHERE rowid = ?" + std::to_string(columns_.size() + 1));
+  return written(write_row(s, values, true));
 }
 
 bool RecordFile::mark_deleted() {
@@ -219,14 +241,17 @@ bool RecordFile::mark_deleted() {
 bool RecordFile::purge() {
   if (db_ == nullptr) return false;
   if (marked_.empty()) return true;
-  // All or nothing: a failure keeps every record and every mark.
-  if (!db_detail::exec(db_, "BEGIN IMMEDIATE")) return false;
+  // All or nothing: a failure keeps every record and every mark. Inside a
+  // batch the batch's own end keeps or drops the deletions.
+  if (!in_batch_ && !db_detail::exec(db_, "BEGIN IMMEDIATE")) return false;
   Statement del(db_, "DELETE FROM " + kTable + " WHERE rowid = ?1");
   bool ok = del.ok();
   for (auto it = marked_.begin(); ok && it != marked_.end(); ++it) {
     ok = del.bind_int(1, *it) && del.step() == SQLITE_DONE && del.reset();
   }
-  if (!ok || !db_detail::exec(db_, "COMMIT")) {
+  if (in_batch_) {
+    if (!written(ok)) return false;
+  } else if (!ok || !db_detail::exec(db_, "COMMIT")) {
     db_detail::exec(db_, "ROLLBACK");
     return false;
   }
@@ -237,17 +262,52 @@ bool RecordFile::purge() {
 
 bool RecordFile::zap() {
   if (db_ == nullptr) return false;
-  if (!db_detail::exec(db_, "DELETE FROM " + kTable)) return false;
+  if (!written(db_detail::exec(db_, "DELETE FROM " + kTable))) return false;
   marked_.clear();
   current_.reset();
   return true;
 }
 
 bool RecordFile::find(const std::function<bool(RecordFile&)>& holds) {
-  for (; db_ != nullptr && current_; skip()) {
-    if (holds(*this)) return true;
+  if (db_ == nullptr || !current_) return false;
+  return pass(current_, holds);
+}
+
+void RecordFile::walk(const std::function<void(RecordFile&)>& visit) {
+  pass(std::nullopt, [&visit](RecordFile& f) {
+    visit(f);
+    return false;
+  });
+}
+
+bool RecordFile::pass(std::optional<int64_t> from, const std::function<bool(RecordFile&)>& visit) {
+  if (db_ == nullptr) return false;
+  if (!pass_) {
+    std::string names;
+    for (const std::string& c : columns_) names += ", " + quote_identifier(c);
+    pass_ = std::make_unique<Statement>(db_, "SELECT rowid" + names + " FROM " + kTable +
+                                                 " WHERE rowid >= ?1 ORDER BY rowid");
   }
-  return false;
+  Statement& s = *pass_;
+  std::vector<Text> values(columns_.size());
+  // Reads of the visited record come from the pass until it moves on.
+  struct Standing {
+    RecordFile& f;
+    ~Standing() { f.pass_values_ = nullptr; }
+  } standing{*this};
+  bool stopped = false;
+  if (s.bind_int(1, from.value_or(INT64_MIN))) {
+    while (!stopped && s.step() == SQLITE_ROW) {
+      for (size_t i = 0; i < values.size(); ++i) values[i] = value_text(s.get(), int(i) + 1);
+      current_ = sqlite3_column_int64(s.get(), 0);
+      pass_values_ = &values;
+      stopped = visit(*this);
+      pass_values_ = nullptr;
+    }
+  }
+  s.reset();
+  if (!stopped) current_.reset();
+  return stopped;
 }
 
 std::vector<std::vector<Text>> RecordFile::records() {

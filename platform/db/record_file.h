@@ -27,6 +27,8 @@ namespace db_detail {
 class Statement;
 }
 
+class RecordBatch;
+
 class RecordFile {
  public:
   RecordFile() = default;  // not open
@@ -73,7 +75,8 @@ class RecordFile {
   bool zap();
 
   // From the current record on, moves to the first record for which `holds`
-  // is true and returns true; returns false at the end of the file.
+  // is true and returns true; returns false at the end of the file. The
+  // records are read in one pass: `holds` reads fields, it does not write.
   bool find(const std::function<bool(RecordFile&)>& holds);
   // The same for "`field` reads as `value`", in one pass over the file.
   bool find_equal(const Text& field, const Text& value);
@@ -82,11 +85,27 @@ class RecordFile {
   // read_field reads them, in one pass; the current record stays.
   std::vector<std::vector<Text>> records();
 
+  // Every record from the first on, in file order and in one pass (far
+  // cheaper than first() and skip() over a long file): each is the current
+  // record while `visit` runs, which may read its fields and mark it. The
+  // file is at its end afterwards. `visit` does not write to the file.
+  void walk(const std::function<void(RecordFile&)>& visit);
+
  private:
-  bool write_row(const std::string& sql, const std::vector<Text>& values, bool with_rowid);
+  friend class RecordBatch;
+  bool write_row(db_detail::Statement& s, const std::vector<Text>& values, bool with_rowid);
+  // A write's result, remembered by a batch that is open: one failed write
+  // fails the whole batch.
+  bool written(bool ok);
+  bool begin_batch();
+  bool end_batch(bool commit);
+  // Runs the pass of walk() and find() from the record `from` on (nullopt:
+  // the first); stops where `visit` returns true, and returns true then.
+  bool pass(std::optional<int64_t> from, const std::function<bool(RecordFile&)>& visit);
   // Statements this file runs again and again, prepared once while open.
   db_detail::Statement& next_statement();
   db_detail::Statement& read_statement(int column);
+  db_detail::Statement& insert_statement();
   void drop_statements();
 
   sqlite3* db_ = nullptr;
@@ -94,10 +113,41 @@ class RecordFile {
   std::string password_;
   std::unique_ptr<db_detail::Statement> next_;
   std::vector<std::unique_ptr<db_detail::Statement>> reads_;  // one per column
+  std::unique_ptr<db_detail::Statement> insert_;
+  std::unique_ptr<db_detail::Statement> pass_;
   std::vector<Text> fields_;          // GBK, as the program names them
   std::vector<std::string> columns_;  // UTF-8, as stored in the file
   std::optional<int64_t> current_;    // rowid of the current record
   std::set<int64_t> marked_;
+  // The current record's values while a pass stands on it.
+  const std::vector<Text>* pass_values_ = nullptr;
+  bool in_batch_ = false;
+  bool batch_failed_ = false;
+};
+
+// One user action's writes to a record file as one commit: every write made
+// through the file while the batch is open reaches the file at commit(), or
+// none does. Until then no other connection or process sees any of them,
+// and a crash or kill leaves the file as it was before the batch. A batch
+// that ends without commit(), or in which any write failed, leaves the file
+// as it was; the RecordFile is then at its first record, without marks.
+// The file must stay where it is (not moved) while the batch is open.
+class RecordBatch {
+ public:
+  // Begins at once; waits a moment for another writer of the file to end.
+  explicit RecordBatch(RecordFile& f);
+  ~RecordBatch();  // rolls back what was not committed
+  RecordBatch(const RecordBatch&) = delete;
+  RecordBatch& operator=(const RecordBatch&) = delete;
+
+  // False when the file is not open or another writer kept it.
+  bool began() const { return began_; }
+  // True when every write of the batch is now in the file.
+  bool commit();
+
+ private:
+  RecordFile* f_;
+  bool began_ = false;
 };
 
 // Creates an empty record file with the given fields (build-time tools and

@@ -13,6 +13,7 @@
 // single 小, D0 A1, reads as the Cyrillic С) is read as UTF-8.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/text/text.h"
 
@@ -60,6 +61,13 @@ int64_t file_size(const Text& path);  // -1 when missing
 bool file_delete(const Text& path);
 bool file_rename(const Text& from, const Text& to);  // false when `to` exists
 bool file_move(const Text& from, const Text& to);    // also across folders
+// Moves the named files of `from_folder` into `to_folder`, each under its
+// name, as file_move would one after another: never onto a file the name
+// finds there (in any ASCII case, or spelled in GBK). `to_folder` is read
+// once for all of them, so a thousand files into a folder of twenty
+// thousand cost a thousand renames, not a look through the folder each.
+// True for each file moved, in the order of `names`.
+std::vector<bool> file_move_all(const Text& from_folder, const std::vector<Text>& names, const Text& to_folder);
 bool file_copy(const Text& from, const Text& to);
 // Whole-file operations; read gives ok=false for a missing file.
 Bytes file_read_all(const Text& path, bool* ok = nullptr);

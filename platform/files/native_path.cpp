@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/files/files.h"
+#include "platform/files/folder_entries.h"
 #include "platform/text/text_ops.h"
 
 namespace fs = std::filesystem;
@@ -27,22 +28,32 @@ std::string lower_ascii(std::string s) {
   return s;
 }
 
+// What tells names apart on a Windows disk: the name read as
+// disk_name_utf8 reads it, ASCII letters in any case.
+std::string case_free(const std::string& entry) { return lower_ascii(disk_name_utf8(entry)); }
+
+// The GBK spelling of a UTF-8 name (a name unzip left in the Windows
+// encoding), when it differs from the name; empty otherwise.
+std::string gbk_spelling(const std::string& name) {
+  std::string gbk = utf8_to_gbk(name);
+  return gbk != name && !is_valid_utf8(gbk) ? gbk : std::string();
+}
+
 // The entry of `folder` that the UTF-8 `name` stands for. In turn: the
-// entry spelled so; the entry whose name is the GBK form of `name` (a name
-// unzip left in the Windows encoding); the one entry whose name, read as
-// disk_name_utf8 does, equals `name` ignoring ASCII case. Otherwise `name`
-// as written.
+// entry spelled so; the entry whose name is the GBK form of `name`; the one
+// entry whose name equals `name` ignoring ASCII case (case_free).
+// Otherwise `name` as written.
 std::string any_case_entry(const fs::path& folder, const std::string& name) {
   std::error_code ec;
   if (fs::exists(folder / name, ec)) return name;
-  std::string gbk = utf8_to_gbk(name);
-  if (gbk != name && !is_valid_utf8(gbk) && fs::exists(folder / gbk, ec)) return gbk;
-  std::string want = lower_ascii(name);
+  std::string gbk = gbk_spelling(name);
+  if (!gbk.empty() && fs::exists(folder / gbk, ec)) return gbk;
+  std::string want = case_free(name);
   std::string found;
   int hits = 0;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (lower_ascii(disk_name_utf8(entry)) == want) {
+    if (case_free(entry) == want) {
       found = entry;
       ++hits;
     }
@@ -88,6 +99,25 @@ std::string resolve(const Text& path, bool look_up_last) {
 }
 
 }  // namespace
+
+FolderEntries::FolderEntries(const std::string& native_folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(native_folder, ec), end; !ec && it != end; it.increment(ec))
+    add(it->path().filename().string());
+}
+
+void FolderEntries::add(const std::string& entry) {
+  names_.insert(entry);
+  by_case_[case_free(entry)].insert(entry);
+}
+
+std::string FolderEntries::find(const std::string& name) const {
+  if (names_.count(name) > 0) return name;
+  std::string gbk = gbk_spelling(name);
+  if (!gbk.empty() && names_.count(gbk) > 0) return gbk;
+  auto it = by_case_.find(case_free(name));
+  return it != by_case_.end() && it->second.size() == 1 ? *it->second.begin() : std::string();
+}
 
 std::string native_path_in(const std::string& native_folder, const Text& name) {
   fs::path folder(native_folder.empty() ? std::string(".") : native_folder);

@@ -9,6 +9,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "platform/ui/picture_button_look.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/qt_text.h"
 
@@ -17,33 +18,26 @@ namespace {
 
 constexpr int kSmallPicture = 16;
 constexpr int kLargePicture = 32;
+constexpr int kMargins = 12;  // the face's edges and padding, both sides
 
-// An image button: its picture above the caption when the button is tall
-// enough, beside it when both fit in the width, else alone (the caption
-// stays in the tooltip). Without a picture it shows its caption as text.
+// An image button drawn as image_button_look says. Shown as text, it draws
+// no picture: the caption is what a person needs to read.
 class PictureButton : public QPushButton {
  public:
   using QPushButton::QPushButton;
 
  protected:
-  enum class Look { text, beside, above, alone };
-
-  Look look() const {
-    if (icon().isNull()) return Look::text;
-    QFontMetrics fm = fontMetrics();
-    if (height() >= kLargePicture + fm.height() + 12) return Look::above;
-    if (kSmallPicture + 4 + fm.horizontalAdvance(text()) + 12 <= width()) return Look::beside;
-    return Look::alone;
-  }
+  using Look = ButtonLook;
 
   void paintEvent(QPaintEvent* e) override {
-    Look l = look();
-    if (l == Look::text || l == Look::beside) return QPushButton::paintEvent(e);
+    Look l = image_button_look(*this);
+    if (l == Look::beside) return QPushButton::paintEvent(e);
     QStylePainter p(this);
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    opt.text.clear();
     opt.icon = QIcon();
+    if (l == Look::text) return p.drawControl(QStyle::CE_PushButton, opt);
+    opt.text.clear();
     p.drawControl(QStyle::CE_PushButton, opt);  // the skin's face, empty
     int edge = l == Look::above ? kLargePicture : kSmallPicture;
     QSize side(edge, edge);
@@ -59,6 +53,16 @@ class PictureButton : public QPushButton {
 };
 
 }  // namespace
+
+ButtonLook image_button_look(const QPushButton& b) {
+  if (b.icon().isNull()) return ButtonLook::text;
+  QFontMetrics fm = b.fontMetrics();
+  int caption = fm.horizontalAdvance(b.text());
+  if (b.height() >= kLargePicture + fm.height() + kMargins) return ButtonLook::above;
+  if (kSmallPicture + 4 + caption + kMargins <= b.width()) return ButtonLook::beside;
+  if (caption + kMargins <= b.width()) return ButtonLook::text;
+  return ButtonLook::alone;
+}
 
 QWidget* Button::make_widget(const ControlSpec& spec, QWidget* parent) {
   QPushButton* b;

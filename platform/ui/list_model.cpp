@@ -70,10 +70,10 @@ void ListModel::append(std::vector<Row> rows) {
   endInsertRows();
 }
 
-void ListModel::remove(int row) {
-  if (row < 0 || row >= count()) return;
-  beginRemoveRows({}, row, row);
-  rows_.erase(rows_.begin() + row);
+void ListModel::remove(int first, int n) {
+  if (first < 0 || n <= 0 || first + n > count()) return;
+  beginRemoveRows({}, first, first + n - 1);
+  rows_.erase(rows_.begin() + first, rows_.begin() + first + n);
   endRemoveRows();
 }
 

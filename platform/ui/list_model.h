@@ -35,7 +35,7 @@ class ListModel : public QAbstractTableModel {
   void set_image(int row, int image);
   int insert(int index, Row row);  // -1 or past the end: at the end
   void append(std::vector<Row> rows);
-  void remove(int row);
+  void remove(int first, int n = 1);  // rows first .. first+n-1
   void clear();
   std::vector<Text> column(int column) const;
   int find(const Text& t, int column, int from) const;

@@ -127,10 +127,29 @@ std::vector<Text> ListView::column_cells(int column) const {
   return read<std::vector<Text>>([this, column] { return rows_of(qt_widget())->column(column); });
 }
 
-void ListView::delete_row(int row) {
-  write([this, row] {
+void ListView::delete_row(int row) { delete_rows({row}); }
+
+void ListView::delete_rows(std::vector<int> rows) {
+  std::sort(rows.begin(), rows.end(), std::greater<>());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  write([this, rows = std::move(rows)] {
+    Tree* t = tree_of(qt_widget());
     ++code_change_;
-    rows_of(qt_widget())->remove(row);
+    // Qt moves the current row to a neighbour of a deleted current row, and
+    // a single-selection view selects it too: the deleted current row
+    // leaves no current row behind instead.
+    QItemSelectionModel* sel = t->selectionModel();
+    int current = sel->currentIndex().row();
+    if (std::binary_search(rows.begin(), rows.end(), current, std::greater<>()))
+      sel->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    // Runs of neighbouring rows from the highest down, so the indices still
+    // to come keep naming their rows.
+    for (size_t i = 0; i < rows.size();) {
+      size_t j = i + 1;
+      while (j < rows.size() && rows[j] == rows[j - 1] - 1) ++j;
+      t->rows()->remove(rows[j - 1], int(j - i));
+      i = j;
+    }
     --code_change_;
   });
 }

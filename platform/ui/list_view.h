@@ -30,7 +30,15 @@ class ListView : public Control {
   void append_rows(std::vector<std::vector<Text>> rows, int image = -1);
   // Every row's cell in `column`, in one trip to the user-interface thread.
   std::vector<Text> column_cells(int column) const;
+  // The row goes and takes its selection with it: no other row becomes
+  // selected (rows the user selected keep theirs), so the next operation
+  // on "the selected row" asks for a choice instead of acting on a
+  // neighbour nobody chose.
   void delete_row(int row);
+  // The same for several rows (any order; those out of range are passed
+  // over), in as few steps as their runs allow: far cheaper than a
+  // delete_row each for hundreds of rows.
+  void delete_rows(std::vector<int> rows);
   void clear();
   // First row at or after `from` whose cell in `column` equals `t` as a
   // whole text; -1 when none.

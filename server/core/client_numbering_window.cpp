@@ -1,9 +1,9 @@
 #include "server/core/client_numbering_window.h"
 
-#include <algorithm>
-#include <functional>
 #include <unordered_set>
 
+#include "platform/events/dispatch.h"
+#include "platform/events/serial_jobs.h"
 #include "platform/text/text_ops.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/window.h"
@@ -21,6 +21,12 @@ constexpr unsigned long long kMaxGeneratedNames = 10000;  // more than any café
 constexpr long long kMaxComputerNameBytes = 64;           // a host name's limit
 
 ui::ListView& names(ui::Window& w) { return w.list("超级列表框1"); }
+
+// Saves of sg.edb, one after another in the order they were asked for.
+SerialJobs& saves() {
+  static SerialJobs& jobs = *new SerialJobs;
+  return jobs;
+}
 
 }  // namespace
 
@@ -61,13 +67,20 @@ Text client_pc_name(const Text& prefix, long long number, bool zero_fill, long l
 
 void list_client_names(ui::Window& w) {
   RecordFile f = open_record_file(kFile);
-  db_first(f);
-  for (int64_t n = db_record_count(f); n > 0 && !db_at_end(f); --n) {
-    // Each record goes to the top: the rows show the file reversed.
-    names(w).insert_row(0, db_read_field(f, kNameField));
-    db_skip(f);
-  }
+  int column = -1;
+  for (size_t c = 0; c < f.fields().size(); ++c)
+    if (text_equal_nocase(f.fields()[c], kNameField)) column = int(c);
+  std::vector<std::vector<Text>> records = f.records();
   db_close(f);
+  // Each record as if inserted at the top: the rows show the file reversed.
+  std::vector<std::vector<Text>> rows;
+  rows.reserve(records.size());
+  for (auto it = records.rbegin(); it != records.rend(); ++it)
+    rows.push_back({column >= 0 ? std::move((*it)[size_t(column)]) : Text()});
+  ui::ListView& list = names(w);
+  for (int row = 0, count = list.row_count(); row < count; ++row) rows.push_back({list.cell(row, 0)});
+  list.clear();
+  list.append_rows(std::move(rows));
 }
 
 void generate_client_names(ui::Window& w) {
@@ -106,20 +119,34 @@ void delete_client_names(ui::Window& w) {
     ui::message_box("请先选择您要删除的机器号!"_gbk, ui::kErrorBox, "失败!"_gbk);
     return;
   }
-  // From the highest index down, so the indices still to delete stay valid.
-  std::sort(rows.begin(), rows.end(), std::greater<>());
-  for (int row : rows) names(w).delete_row(row);
+  names(w).delete_rows(rows);
 }
 
 void clear_client_names(ui::Window& w) { names(w).clear(); }
 
-void save_client_names(ui::Window& w) {
+bool store_client_names(const std::vector<Text>& computer_names) {
   RecordFile f = open_record_file(kFile);
-  db_zap(f);
-  for (int row = 0, count = names(w).row_count(); row < count; ++row)
-    db_append(f, {names(w).cell(row, 0)});
-  db_close(f);
-  ui::message_box("保存成功!"_gbk, ui::kInformationBox, "成功!"_gbk);
+  // All of the new list or, after any failure or a kill, all of the old.
+  RecordBatch batch(f);
+  bool ok = batch.began() && db_zap(f);
+  for (size_t i = 0; ok && i < computer_names.size(); ++i) ok = db_append(f, {computer_names[i]});
+  return ok && batch.commit();
+}
+
+void save_client_names(ui::Window& w) {
+  // The rows as they are now; the file is written off this thread, so a
+  // long list never holds the hall's replies.
+  std::vector<Text> rows = names(w).column_cells(0);
+  saves().add([rows = std::move(rows)] {
+    bool saved = store_client_names(rows);
+    deliver([saved] {
+      if (saved) {
+        ui::message_box("保存成功!"_gbk, ui::kInformationBox, "成功!"_gbk);
+      } else {
+        ui::message_box("客户机文件sg.edb无法写入,原有的客户机列表没有改变."_gbk, ui::kErrorBox, "失败!"_gbk);
+      }
+    });
+  });
 }
 
 }  // namespace hall

@@ -1,6 +1,8 @@
 #pragma once
 // ClientNumberingWindow ("生成客户机"): the working copy of sg.edb, the
 // computer names songdesk offers as dedication targets.
+#include <vector>
+
 #include "platform/text/text.h"
 #include "platform/ui/window_spec.h"
 
@@ -20,6 +22,11 @@ void list_client_names(ui::Window& w);      // sg.edb -> rows, last record on to
 void generate_client_names(ui::Window& w);  // 按钮1 生成
 void delete_client_names(ui::Window& w);    // 按钮4 删除
 void clear_client_names(ui::Window& w);     // 按钮3 删除全部
-void save_client_names(ui::Window& w);      // 按钮2 保存: rows top to bottom -> sg.edb
+// 按钮2 保存: rows top to bottom -> sg.edb, written on a worker; "保存成功!"
+// once the file holds them.
+void save_client_names(ui::Window& w);
+// sg.edb := these names in order, as one commit: true when the file holds
+// them all; otherwise it still holds its old list whole.
+bool store_client_names(const std::vector<Text>& computer_names);
 
 }  // namespace hall

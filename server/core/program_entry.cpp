@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/events/program_life.h"
+#include "platform/events/serial_jobs.h"
 #include "server/core/hall_server.h"
 #include "server/core/record_files.h"
 #include "server/songs/song_service.h"
@@ -13,6 +14,8 @@ std::unique_ptr<HallServer> init_globals() { return std::make_unique<HallServer>
 
 void free_globals_at_exit(HallServer& s) {
   s.upload_service.stop();
+  // A save or deletion asked for just before the end reaches its file.
+  settle_serial_jobs(10000);
   s.g = ServerGlobals{};
   settle_record_keys_ahead();
 }

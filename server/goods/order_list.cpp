@@ -40,10 +40,6 @@ Text question(const char* before, size_t n, const char* after) {
   return Text::from_utf8(before) + to_text(n) + Text::from_utf8(after);
 }
 
-// Highest index first, so every index still names its row when it goes.
-void delete_rows(ui::ListView& list, const std::vector<int>& ascending) {
-  for (auto it = ascending.rbegin(); it != ascending.rend(); ++it) list.delete_row(*it);
-}
 
 }  // namespace
 
@@ -103,22 +99,25 @@ void process_orders(HallServer& s) {
   Text ask = question("您是否要把这", rows.size(), "项记录加入以处理?");
   if (ui::message_box(ask, ui::kQuestionBox, "确认?"_gbk) != ui::kYes) return;
 
-  // A row leaves the list only once its sale is in xs.edb, so a file that
-  // cannot be written loses no order.
-  std::vector<int> recorded;
+  // One press is one commit: every selected row's sale is in xs.edb or
+  // none is, and a row leaves the list only once its sale is there, so a
+  // file that cannot be written loses no order and records none twice.
   RecordFile sales = open_record_file("xs.edb"_gbk);
-  for (int row : rows) {
-    bool ok = db_append(sales, {list.cell(row, kOrderMachine), list.cell(row, kOrderProduct),
-                                list.cell(row, kOrderPrice), list.cell(row, kOrderQuantity),
-                                list.cell(row, kOrderUnit), sale_date_of(list.cell(row, kOrderTime))});
-    if (ok) recorded.push_back(row);
+  RecordBatch batch(sales);
+  bool ok = batch.began();
+  for (size_t i = 0; ok && i < rows.size(); ++i) {
+    int row = rows[i];
+    ok = db_append(sales, {list.cell(row, kOrderMachine), list.cell(row, kOrderProduct), list.cell(row, kOrderPrice),
+                           list.cell(row, kOrderQuantity), list.cell(row, kOrderUnit),
+                           sale_date_of(list.cell(row, kOrderTime))});
   }
+  ok = ok && batch.commit();
   db_close(sales);
-  delete_rows(list, recorded);
-  if (recorded.size() < rows.size()) {
-    ui::message_box("销售记录文件xs.edb无法写入,未写入的订单仍留在列表中."_gbk, ui::kErrorBox,
-                    "错误!"_gbk);
+  if (!ok) {
+    ui::message_box("销售记录文件xs.edb无法写入,未写入的订单仍留在列表中."_gbk, ui::kErrorBox, "错误!"_gbk);
+    return;
   }
+  list.delete_rows(rows);
 }
 
 void undo_purchase_records(HallServer& s) {
@@ -127,7 +126,7 @@ void undo_purchase_records(HallServer& s) {
   if (rows.empty()) return;
   Text ask = question("您是否要把这", rows.size(), "项记录撤销?");
   if (ui::message_box(ask, ui::kQuestionBox, "确认?"_gbk) != ui::kYes) return;
-  delete_rows(list, rows);
+  list.delete_rows(rows);
 }
 
 void wire_goods_orders(HallServer& s) {

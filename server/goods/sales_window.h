@@ -15,9 +15,15 @@ ui::WindowSpec sales_window_spec();
 // The menu item: opens the window, not modal (brings an open one forward).
 void open_sales_window(HallServer& s);
 
-// Handlers of the window's events.
+// Handlers of the window's events. The listing and the deletion read and
+// write xs.edb on a worker, one after another in the order asked for; the
+// rows, the totals and the deletion's box follow on the user-interface
+// thread.
 void init_sales_dates(ui::Window& w);      // both dates := today
 void list_sales_records(ui::Window& w);    // 按钮1 查寻记录
 void delete_sales_records(ui::Window& w);  // 按钮2 删除记录
+// True until the window shows the result of every listing and deletion
+// asked for (tests and benchmarks wait for it).
+bool sales_records_under_way();
 
 }  // namespace hall

@@ -141,7 +141,7 @@ void delete_idle_songs(HallServer& s) {
   for (int row : rows) names = names + list.cell(row, 0) + Text::from_gbk("\r\n");
   Text question = "您确定要删除这"_gbk + to_text(static_cast<int>(rows.size())) + "歌曲?\r\n\r\n"_gbk + names;
   if (ui::message_box(question, ui::kQuestionBox, "确定?"_gbk) == ui::kYes) {
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) list.delete_row(*it);
+    list.delete_rows(rows);
   }
   rewrite_idle_list_file(s);
   show_idle_count(s);

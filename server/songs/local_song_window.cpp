@@ -183,21 +183,34 @@ static void delete_local_songs(HallServer& s, ui::Window& w, const JobsRef& jobs
   Text question = "您确定要删除这"_gbk + to_text(rows.size()) + "歌曲?\r\n\r\n"_gbk + names.text();
   if (ui::message_box(question, ui::kQuestionBox, "确定?"_gbk) != ui::kYes) return;
 
-  const Text folder = song_folder();
+  // The rows go now, as they go whatever the result (a file left behind
+  // is listed again by the next scan); a search may have refilled the list
+  // while the question was open, so a row goes only while it holds its title.
+  std::vector<int> gone;
+  std::vector<Text> files;
   for (size_t i = rows.size(); i-- > 0;) {
-    file_delete(folder + titles[i]);  // a file left behind is listed again by the next scan
-    // A search may have refilled the list while the question was open.
-    if (list.cell(rows[i], 0) == titles[i]) list.delete_row(rows[i]);
+    files.push_back(titles[i]);
+    if (list.cell(rows[i], 0) == titles[i]) gone.push_back(rows[i]);
   }
-  if (on_full_list) {
-    w.label(kCount).set_text(rows_left_text(list.row_count()));
-  } else {
-    w.list(kFullList).clear();
-    start_scan(w, jobs, false);
-    w.label(kCount).set_text(rows_left_text(list.row_count()));
-  }
+  list.delete_rows(gone);
+  w.label(kCount).set_text(rows_left_text(list.row_count()));
   names.set_text(Text());
-  refresh_song_library(s);
+  // The files go on a worker (thousands of them hold a thread for seconds);
+  // the folder is read again, for the hidden full list and the library,
+  // once they are gone.
+  HallServer* server = &s;
+  thread_start([files = std::move(files), folder = song_folder(), w = w.shared_from_this(), jobs, on_full_list,
+                server, console = s.console] {
+    for (const Text& f : files) file_delete(folder + f);
+    deliver([w, jobs, on_full_list, server, console] {
+      if (console->destroyed()) return;  // the program is ending
+      if (!on_full_list && !w->destroyed()) {
+        w->list(kFullList).clear();
+        start_scan(*w, jobs, false);
+      }
+      refresh_song_library(*server);
+    });
+  });
 }
 
 static void rename_local_song(HallServer& s, ui::Window& w, const JobsRef& jobs) {

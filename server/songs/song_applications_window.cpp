@@ -4,6 +4,7 @@
 #include "platform/text/text_ops.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/row_batches.h"
 #include "platform/ui/window_spec.h"
 #include "server/core/hall_server.h"
 #include "server/core/record_files.h"
@@ -34,37 +35,34 @@ ui::WindowSpec song_applications_spec() {
   return s;
 }
 
-void add_application_row(ui::ListView& list, RecordFile& music) {
-  int row = list.insert_row(-1, db_read_field(music, "歌曲名称"_gbk));
-  list.set_cell(row, 1, db_read_field(music, "日期"_gbk));
+// 歌曲名称 and 日期 of the records of Music.edb for which `keep` holds, in
+// file order, read in one pass.
+ui::RowBatches::Rows applications(const std::function<bool(const Text& date)>& keep) {
+  ui::RowBatches::Rows rows;
+  RecordFile music = open_record_file("Music.edb"_gbk);
+  music.walk([&](RecordFile& f) {
+    Text date = db_read_field(f, "日期"_gbk);
+    if (keep(date)) rows.push_back({db_read_field(f, "歌曲名称"_gbk), std::move(date)});
+  });
+  return rows;
+}
+
+void show_applications(ui::Window& w, ui::RowBatches::Rows rows) {
+  ui::ListView& list = w.list("超级列表框7");
+  list.clear();
+  list.append_rows(std::move(rows));
 }
 
 }  // namespace
 
 void list_song_applications(ui::Window& w) {
-  ui::ListView& list = w.list("超级列表框7");
-  list.clear();
-  RecordFile music = open_record_file("Music.edb"_gbk);
-  db_first(music);
-  for (int64_t i = 0, n = db_record_count(music); i < n; ++i) {
-    add_application_row(list, music);
-    db_skip(music);
-  }
-  db_close(music);
+  show_applications(w, applications([](const Text&) { return true; }));
 }
 
 void find_song_applications_by_date(ui::Window& w) {
-  ui::ListView& list = w.list("超级列表框7");
-  list.clear();
   // The same date text the service channel stores with each request.
   Text day = to_text(date_of(w.date("日期框1").value()));
-  RecordFile music = open_record_file("Music.edb"_gbk);
-  db_first(music);
-  while (db_find(music, [&day](RecordFile& f) { return db_read_field(f, "日期"_gbk) == day; })) {
-    add_application_row(list, music);
-    db_skip(music);
-  }
-  db_close(music);
+  show_applications(w, applications([&day](const Text& date) { return date == day; }));
 }
 
 void clear_song_applications(ui::Window& w) {

@@ -1,10 +1,16 @@
 // The song catalogue: data.dat and 编辑框1 from the song folder, and the
-// announcement-file combos of the prompt page.
+// announcement-file combos of the prompt page. Start-up builds it on the
+// user-interface thread (from a read made ahead); a refresh reads the
+// folder on a worker and hands the result over, so that a library of tens
+// of thousands of songs never holds the hall's replies.
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "platform/events/dispatch.h"
+#include "platform/events/serial_jobs.h"
 #include "platform/files/file_stamp.h"
 #include "platform/files/files.h"
 #include "platform/text/text_ops.h"
@@ -32,9 +38,9 @@ Text with_backslash(Text folder) {
 
 // 组合框6 (daily prompts) and 组合框7 (interval prompts) offer the same
 // announcement files; the second item is the one preselected.
-void fill_announcement_combos(HallServer& s) {
-  ui::ComboBox& daily = s.win().combo("组合框6");
-  ui::ComboBox& interval = s.win().combo("组合框7");
+void fill_announcement_combos(ui::Window& console) {
+  ui::ComboBox& daily = console.combo("组合框6");
+  ui::ComboBox& interval = console.combo("组合框7");
   daily.clear();
   interval.clear();
   Text folder = with_backslash(program_dir() + "\\sound\\定时播音"_gbk);
@@ -134,30 +140,62 @@ void read_song_catalogue_ahead() {
   }).detach();
 }
 
-void build_song_catalogue(HallServer& s) {
-  Text& folder = s.g.song_folder_path;
-  folder = with_backslash(folder);
+namespace {
 
-  std::optional<CatalogueRead> ahead = take_read_ahead(folder);
-  CatalogueRead r = ahead ? std::move(*ahead) : read_catalogue(folder);
-  // data.dat is replaced whole (never left half written), and only when
-  // it holds another list. The catalogue is what the folder holds even
-  // when the file cannot be written.
+// data.dat is replaced whole (never left half written), and only when it
+// holds another list. The catalogue is what the folder holds even when the
+// file cannot be written.
+void write_data_dat(const CatalogueRead& r) {
   Text data_dat = program_dir() + "\\edb\\data.dat"_gbk;
   bool same = false;
   Bytes before = file_read_all(data_dat, &same);
   if (!same || before != to_bytes(r.file_list)) file_write_all(data_dat, to_bytes(r.file_list));
-  s.win().edit("编辑框1").set_text(r.names);
+}
 
-  fill_announcement_combos(s);
-  s.win().button("超级按钮28").set_disabled(false);
+// The end of a build: the song list the service channel sends, the
+// announcement combos, the refresh button back.
+void show_catalogue(ui::Window& console, const Text& names) {
+  console.edit("编辑框1").set_text(names);
+  fill_announcement_combos(console);
+  console.button("超级按钮28").set_disabled(false);
+}
+
+// Refreshes read the folder one after another; the latest one's result is
+// the one shown.
+struct Refreshes {
+  SerialJobs reads;
+  std::atomic<unsigned> latest{0};
+};
+Refreshes& refreshes() {
+  static Refreshes& r = *new Refreshes;
+  return r;
+}
+
+}  // namespace
+
+void build_song_catalogue(HallServer& s) {
+  Text& folder = s.g.song_folder_path;
+  folder = with_backslash(folder);
+  std::optional<CatalogueRead> ahead = take_read_ahead(folder);
+  CatalogueRead r = ahead ? std::move(*ahead) : read_catalogue(folder);
+  write_data_dat(r);
+  show_catalogue(s.win(), r.names);
 }
 
 void refresh_song_library(HallServer& s) {
   s.win().button("超级按钮28").set_disabled(true);
   s.win().tabs("高级选择夹1").set_current_page(0);
-  build_song_catalogue(s);
-  scan_song_library(s);
+  Text& folder = s.g.song_folder_path;
+  folder = with_backslash(folder);
+  unsigned job = ++refreshes().latest;
+  refreshes().reads.add([console = s.console, folder, job] {
+    CatalogueRead r = read_catalogue(folder);
+    write_data_dat(r);
+    post_to_ui_thread([console, job, names = std::move(r.names)] {
+      if (job == refreshes().latest && !console->destroyed()) show_catalogue(*console, names);
+    });
+  });
+  start_song_library_scan(s);
 }
 
 }  // namespace hall

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/events/dispatch.h"
-#include "platform/events/program_life.h"
 #include "platform/events/thread_start.h"
 #include "platform/files/files.h"
 #include "platform/text/text_ops.h"
@@ -39,16 +38,16 @@ constexpr size_t kTagReaders = 4;
 std::atomic<unsigned> latest_scan{0};
 std::atomic<unsigned> latest_search{0};
 
-void scan_library_into(const WindowRef& w, const Text& folder) {
-  unsigned job = ++latest_scan;
-  ++latest_search;  // a search still running would fill the emptied results
-  post_to_ui_thread([w] {
+// `job` is taken on the user-interface thread when the scan is asked for,
+// so a scan asked for later is the latest whichever thread starts first.
+void scan_library_into(const WindowRef& w, const Text& folder, unsigned job) {
+  post_to_ui_thread([w, job] {
+    if (job != latest_scan) return;
     w->list(kResultsList).set_visible(false);
     w->list(kLibraryList).set_visible(true);
     w->list(kLibraryList).clear();
     w->list(kResultsList).clear();
   });
-  if (on_ui_thread()) process_events();
 
   ui::RowBatches rows([&w, job](ui::RowBatches::Rows slice) {
     post_to_ui_thread([w, job, slice = std::move(slice)]() mutable {
@@ -115,10 +114,10 @@ bool gbk_contains(const Text& hay, const Text& needle) {
   return needle.empty() || text_find(hay, needle) != 0;
 }
 
-void scan_song_library(HallServer& s) { scan_library_into(s.console, library_folder()); }
-
 void start_song_library_scan(HallServer& s) {
-  thread_start([w = s.console, folder = library_folder()] { scan_library_into(w, folder); });
+  unsigned job = ++latest_scan;
+  ++latest_search;  // a search still running would fill the emptied results
+  thread_start([w = s.console, folder = library_folder(), job] { scan_library_into(w, folder, job); });
 }
 
 void search_song_library(HallServer& s) {

@@ -6,7 +6,6 @@ class HallServer;
 
 void play_next_request(HallServer& s);
 void load_idle_play_list(HallServer& s);    // edb.dat -> 超级列表框5, 透明标签72
-void scan_song_library(HallServer& s);      // worker: 歌曲 -> 超级列表框10
 void build_song_catalogue(HallServer& s);   // data.dat, 编辑框1, 组合框6/7
 // Reads the song folder for start-up's build_song_catalogue on a thread of
 // its own; the build uses that read when the folder has not changed since.

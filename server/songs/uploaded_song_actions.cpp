@@ -26,12 +26,12 @@ Text with_backslash(Text folder) {
   return folder;
 }
 
-// What a delete or a move says and does to each file.
+// What a delete or a move says and does to the selected files.
 struct BatchAction {
   Text nothing_selected;
   Text question_head;  // before the count
   Text question_tail;  // after the count
-  std::function<void(const Text& file_name)> apply;
+  std::function<void(const std::vector<Text>& file_names)> apply;
 };
 
 void run_batch(HallServer& s, const BatchAction& a) {
@@ -48,11 +48,14 @@ void run_batch(HallServer& s, const BatchAction& a) {
   for (int r : rows) names.append(list.cell(r, 0) + "\r\n"_gbk);
   Text question = a.question_head + to_text(rows.size()) + a.question_tail + "\r\n\r\n"_gbk + names.text();
   if (ui::message_box(question, ui::kQuestionBox, "确定?"_gbk) != ui::kYes) return;
-  // Highest index first, so the indices still to come stay valid.
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    a.apply(list.cell(*it, 0));
-    list.delete_row(*it);
-  }
+  // The files from the highest row up, on a worker (a few thousand renames
+  // or deletes take hundreds of milliseconds on a busy disk); their rows go
+  // now, in one step, as they go whatever the result: a file left in place
+  // comes back at the next scan, which runs after this job.
+  std::vector<Text> files;
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) files.push_back(list.cell(*it, 0));
+  upload_folder_job([apply = a.apply, files = std::move(files)] { apply(files); });
+  list.delete_rows(rows);
   if (name == kResults) start_upload_rescan(s);
   w.label("透明标签9").set_text(Text());
   w.edit("编辑框10").set_text(Text());
@@ -109,16 +112,19 @@ void rename_uploaded_song(HallServer& s) {
 void delete_uploaded_songs(HallServer& s) {
   Text folder = upload_folder(s);
   run_batch(s, {"请先选择您要删除的歌曲!"_gbk, "您确定要删除这"_gbk, "歌曲?"_gbk,
-                [folder](const Text& f) { file_delete(folder + f); }});
+                [folder](const std::vector<Text>& files) {
+                  for (const Text& f : files) file_delete(folder + f);
+                }});
 }
 
 void move_uploads_to_library(HallServer& s) {
   Text folder = upload_folder(s);
-  // file_move never replaces a song already in the library; the file then
-  // stays in the upload folder and comes back at the next scan.
+  // A move never replaces a song already in the library; the file then
+  // stays in the upload folder and comes back at the next scan. The
+  // library is read once for all of them.
   Text library = with_backslash(s.g.song_folder_path);
   run_batch(s, {"请先选择您要加入歌库的歌曲!"_gbk, "您确定要把这"_gbk, "歌曲加入歌库?"_gbk,
-                [folder, library](const Text& f) { file_move(folder + f, library + f); }});
+                [folder, library](const std::vector<Text>& files) { file_move_all(folder, files, library); }});
 }
 
 void wire_uploaded_songs(HallServer& s) {

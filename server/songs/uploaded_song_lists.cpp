@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/events/dispatch.h"
+#include "platform/events/serial_jobs.h"
 #include "platform/events/thread_start.h"
 #include "platform/files/files.h"
 #include "platform/text/text_ops.h"
@@ -93,12 +94,17 @@ void start_scan(HallServer& s, bool show_list) {
   // A full scan shows the full list again: a search still running is over.
   if (show_list) ++latest_search;
   s.win().list(kUploads).clear();
-  thread_start([w = s.console, folder = upload_folder(s), job, show_list] {
+  upload_folder_job([w = s.console, folder = upload_folder(s), job, show_list] {
     scan_uploads_into(w, folder, job, show_list);
   });
 }
 
 }  // namespace
+
+void upload_folder_job(std::function<void()> job) {
+  static SerialJobs& jobs = *new SerialJobs;
+  jobs.add(std::move(job));
+}
 
 void start_upload_scan(HallServer& s) { start_scan(s, true); }
 void start_upload_rescan(HallServer& s) { start_scan(s, false); }

@@ -2,6 +2,8 @@
 // Page 5 (歌曲管理) of the console: the songs customers uploaded, listed
 // from the upload folder, searched, renamed, deleted or moved into the
 // song library.
+#include <functional>
+
 #include "platform/text/text.h"
 
 namespace hall {
@@ -16,6 +18,10 @@ void echo_selected_title(HallServer& s, const char* list_name);
 void start_upload_scan(HallServer& s);    // scan_uploaded_songs
 void start_upload_rescan(HallServer& s);  // rescan_uploaded_songs
 void start_upload_search(HallServer& s);  // search_uploaded_songs
+// Work on the upload folder off the user-interface thread: the deletes and
+// moves of the page and its scans run one after another, in the order asked
+// for, so a scan never lists a file a move asked for earlier is taking away.
+void upload_folder_job(std::function<void()> job);
 // The page's buttons.
 void rename_uploaded_song(HallServer& s);
 void delete_uploaded_songs(HallServer& s);

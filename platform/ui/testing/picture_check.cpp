@@ -1,5 +1,7 @@
 #include "platform/ui/testing/picture_check.h"
 
+#include "platform/ui/picture_button_look.h"
+
 #include <QAction>
 #include <QPushButton>
 #include <QToolBar>
@@ -32,6 +34,17 @@ std::vector<std::string> buttons_without_pictures(Window& w, int* count) {
   }
   if (count != nullptr) *count = seen;
   return wrong;
+}
+
+std::vector<std::string> buttons_without_their_caption(Window& w) {
+  std::vector<std::string> silent;
+  for (QPushButton* b : w.qt_widget()->findChildren<QPushButton*>()) {
+    // A button on a page not shown yet gets the skin's font when polished.
+    b->ensurePolished();
+    if (b->property("kind").toString() == "image" && image_button_look(*b) == ButtonLook::alone)
+      silent.push_back(b->objectName().toStdString());
+  }
+  return silent;
 }
 
 }  // namespace hall::ui::seen

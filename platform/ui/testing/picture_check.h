@@ -13,5 +13,8 @@ bool row_shows_picture(ListView& l, int row);
 // tooltip is not their caption, as "<designer name>[:<index>]"; empty when
 // every one is right. `count` receives how many were looked at.
 std::vector<std::string> buttons_without_pictures(Window& w, int* count = nullptr);
+// The image buttons of `w` that show their picture alone, without their
+// caption (only on the tooltip): a person sees an icon and no word.
+std::vector<std::string> buttons_without_their_caption(Window& w);
 
 }  // namespace hall::ui::seen

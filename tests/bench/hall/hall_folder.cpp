@@ -14,22 +14,34 @@ namespace fs = std::filesystem;
 namespace bench {
 namespace {
 
+// The dbpass line of config.ini (the shipped file has one).
+std::string db_password(const fs::path& ini) {
+  std::ifstream in(ini);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("dbpass=", 0) == 0) return line.substr(7);
+  }
+  return {};
+}
+
+}  // namespace
+
 void write_file(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary).write(bytes.data(), long(bytes.size()));
 }
 
-// An MP3 file as the library scan sees it: some bytes and an ID3v1 tag.
 std::string song_file(int i) {
   std::string tag(128, '\0');
   tag.replace(0, 3, "TAG");
   std::string title = "Song " + std::to_string(i);
   std::string artist = "Artist " + std::to_string(i % 300);
+  std::string album = "Album " + std::to_string(i % 50);
   tag.replace(3, title.size(), title);
   tag.replace(33, artist.size(), artist);
+  tag.replace(63, album.size(), album);
   return std::string(512, '\xff') + tag;
 }
 
-// A noisy picture whose JPEG is about `kb` kilobytes.
 std::string picture_jpeg(int kb) {
   std::mt19937 rng(7);
   for (int side = 64;; side += 16) {
@@ -43,18 +55,6 @@ std::string picture_jpeg(int kb) {
     if (bytes.size() >= kb * 1024 || side > 2000) return bytes.toStdString();
   }
 }
-
-// The dbpass line of config.ini (the shipped file has one).
-std::string db_password(const fs::path& ini) {
-  std::ifstream in(ini);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("dbpass=", 0) == 0) return line.substr(7);
-  }
-  return {};
-}
-
-}  // namespace
 
 std::string product_name(int i) {
   char n[32];

@@ -21,4 +21,12 @@ bool make_hall_folder(const std::filesystem::path& assembled, const std::filesys
 // The GBK name of product `i`, as the catalogue holds it.
 std::string product_name(int i);
 
+// Pieces of a folder, for the benchmarks that fill one their own way.
+void write_file(const std::filesystem::path& p, const std::string& bytes);
+// An MP3 file as the library scans see it: some bytes and an ID3v1 tag
+// (title, artist, album).
+std::string song_file(int i);
+// A noisy picture whose JPEG is about `kb` kilobytes.
+std::string picture_jpeg(int kb);
+
 }  // namespace bench

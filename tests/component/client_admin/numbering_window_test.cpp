@@ -1,6 +1,16 @@
 // ClientNumberingWindow: the working copy of sg.edb, generated names, and
 // saving that rewrites the file.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "admin_fixture.h"
+#include "platform/files/files.h"
 #include "server/core/client_numbering_window.h"
 
 namespace hall::testing {
@@ -26,7 +36,20 @@ class Numbering : public ClientAdminTest {
     settle(0);
   }
   ui::ListView& names(ui::Window& w) { return w.list("超级列表框1"); }
+  // 保存, and the box that ends it (the file is written off the
+  // user-interface thread).
+  void save(ui::Window& w) {
+    size_t before = dialogs->boxes().size();
+    click(w.button("按钮2"));
+    EXPECT_TRUE(wait_for([&] { return dialogs->boxes().size() > before; }, 30000));
+  }
 };
+
+std::vector<std::string> pc_names(int n) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= n; ++i) out.push_back("PC" + std::to_string(i));
+  return out;
+}
 
 TEST_F(Numbering, WindowAsDesigned) {
   start();
@@ -151,8 +174,7 @@ TEST_F(Numbering, SavingUnchangedReversesFileAndTargetsFollowAtNextStart) {
   start();
   ui::Window& w = open();
   EXPECT_EQ(rows(names(w)), (std::vector<std::string>{"C", "B", "A"}));
-  click(w.button("按钮2"));
-  settle(0);
+  save(w);
   EXPECT_EQ(last_box(), "保存成功!|成功!|64");
   EXPECT_FALSE(w.destroyed());
   EXPECT_EQ(records("sg.edb"), (std::vector<std::string>{"C", "B", "A"}));
@@ -171,8 +193,7 @@ TEST_F(Numbering, GeneratedIntoEmptyListAreSavedAscending) {
   click(w.button("按钮3"));  // 删除全部: no question
   EXPECT_TRUE(dialogs->boxes().empty());
   generate(w, "kl", "1", "3", true, "2");
-  click(w.button("按钮2"));
-  settle(0);
+  save(w);
   EXPECT_EQ(records("sg.edb"), (std::vector<std::string>{"kl01", "kl02", "kl03"}));
 }
 
@@ -181,8 +202,7 @@ TEST_F(Numbering, ClearAndSaveEmptiesFileAndTargetsAfterRestart) {
   start();
   ui::Window& w = open();
   click(w.button("按钮3"));
-  click(w.button("按钮2"));
-  settle(0);
+  save(w);
   EXPECT_TRUE(records("sg.edb").empty());
   server_.reset();
   start();
@@ -203,6 +223,86 @@ TEST_F(Numbering, ClosingWithoutSaveDropsChangesAndReopeningListsAfresh) {
   ui::Window& again = open();
   EXPECT_NE(&again, &w);
   EXPECT_EQ(rows(names(again)), (std::vector<std::string>{"A"}));
+}
+
+// 保存 of the window's most names: the hall answers a PC all along. The
+// save here waits for another holder of sg.edb; a save that held the
+// hall's thread would answer nobody until it had given up.
+TEST_F(Numbering, TheHallAnswersWhileTenThousandNamesAreSaved) {
+  add_records("sg.edb", {"old"});
+  start();
+  ui::Window& w = open();
+  click(w.button("按钮3"));
+  generate(w, "PC", "1", "10000");
+  auto c = client();
+  size_t boxes = dialogs->boxes().size();
+  {
+    RecordFile holder = open_record_file("sg.edb"_gbk);
+    RecordBatch hold(holder);
+    ASSERT_TRUE(hold.began());
+    click(w.button("按钮2"));
+    int answered = 0;
+    for (int i = 0; i < 5; ++i) answered += ask(*c, "播放列表") != kNoAnswer;
+    EXPECT_EQ(answered, 5);
+    EXPECT_EQ(dialogs->boxes().size(), boxes) << "the save ended while the file was held";
+  }
+  ASSERT_TRUE(wait_for([&] { return dialogs->boxes().size() > boxes; }, 30000));
+  EXPECT_EQ(last_box(), "保存成功!|成功!|64");
+  EXPECT_EQ(records("sg.edb"), pc_names(10000));
+}
+
+// 保存 killed half-way, at several moments (the save as a child process):
+// sg.edb holds the old list or the new one, whole, never a part.
+TEST_F(Numbering, AKilledSaveLeavesTheOldListOrTheNewOneWhole) {
+  std::vector<std::string> old_names(3000, "old");
+  add_records("sg.edb", old_names);
+  const std::vector<std::string> new_names = pc_names(10000);
+  const std::filesystem::path journal = native_path(folder() + "\\edb\\sg.edb-journal"_gbk);
+  const std::string folder_utf8 = folder().to_utf8();
+  auto run_child = [&](pid_t* pid) {
+    char* argv[] = {const_cast<char*>(HALL_SAVE_NAMES), const_cast<char*>(folder_utf8.c_str()),
+                    const_cast<char*>("10000"), nullptr};
+    return posix_spawn(pid, HALL_SAVE_NAMES, nullptr, nullptr, argv, environ) == 0;
+  };
+  for (int after_ms : {0, 30, 300}) {
+    SCOPED_TRACE("killed " + std::to_string(after_ms) + " ms after its first write");
+    std::vector<std::string> before = records("sg.edb");
+    pid_t pid = 0;
+    ASSERT_TRUE(run_child(&pid));
+    // Its first write leaves the journal beside the file.
+    int status = 0;
+    bool ended = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !std::filesystem::exists(journal) && std::chrono::steady_clock::now() < until;) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (!ended) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+      kill(pid, SIGKILL);
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    std::vector<std::string> now = records("sg.edb");
+    EXPECT_TRUE(now == before || now == new_names) << now.size() << " names";
+  }
+  pid_t pid = 0;
+  ASSERT_TRUE(run_child(&pid));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(records("sg.edb"), new_names);
+}
+
+TEST_F(Numbering, ASaveThatCannotBeWrittenSaysSo) {
+  start();
+  ui::Window& w = open();
+  generate(w, "n", "1", "3");
+  ASSERT_TRUE(file_delete(folder() + "\\edb\\sg.edb"_gbk));
+  save(w);
+  EXPECT_EQ(last_box(), "客户机文件sg.edb无法写入,原有的客户机列表没有改变.|失败!|16");
 }
 
 }  // namespace

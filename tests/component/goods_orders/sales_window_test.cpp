@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/dialogs.h"
+#include "server/goods/sales_window.h"
 #include "tests/component/goods_orders/goods_fixture.h"
+#include "tests/support/console/wire_client.h"
 
 namespace hall::testing {
 namespace {
@@ -40,6 +42,12 @@ class SalesWindowTest : public ConsoleTest {
     return out;
   }
   static std::string totals(ui::Window& w) { return w.label("透明标签4").text().to_utf8(); }
+  // A click on 查寻记录 or 删除记录, and the window once it shows the result
+  // (the records are read and deleted off the user-interface thread).
+  void press(ui::Window& w, const char* button) {
+    drive::click(w.button(button));
+    EXPECT_TRUE(wait_for([] { return !sales_records_under_way(); }, 60000));
+  }
 };
 
 TEST_F(SalesWindowTest, OpensOnTodayAndListsTodaysSalesInFileOrder) {
@@ -48,7 +56,7 @@ TEST_F(SalesWindowTest, OpensOnTodayAndListsTodaysSalesInFileOrder) {
   EXPECT_EQ(w.edit("编辑框1").text(), "2026-12-12"_gbk);
   EXPECT_EQ(w.edit("编辑框2").text(), "2026-12-12"_gbk);
   EXPECT_EQ(totals(w), "统计:共有0条销售记录.共销售0元");
-  drive::click(w.button("按钮1"));
+  press(w, "按钮1");
   EXPECT_EQ(rows_of(w.list("超级列表框7"), 7),
             (std::vector<Row>{{"A02", "薯片", "2.5", "2", "袋", "2026-12-12", "以处理"},
                               {"A03", "可乐", "3", "1", "瓶", "2026-12-12", "以处理"},
@@ -85,7 +93,7 @@ TEST_F(SalesWindowTest, ThePeriodComparesDateTextsByteByByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + ".." + c.to + " " + c.product);
     set_period(w, c.from, c.to, c.product);
-    drive::click(w.button("按钮1"));
+    press(w, "按钮1");
     EXPECT_EQ(machines(w), c.machines);
     EXPECT_EQ(totals(w), c.totals);
   }
@@ -124,12 +132,12 @@ TEST_F(SalesWindowTest, DeletingRemovesEveryMatchingSale) {
                               {"A08", "薯片", "2.5", "1", "袋", "2027-01-03"}});
     ui::Window& w = open();
     set_period(w, "2026-12-12", "2026-12-12", "");
-    drive::click(w.button("按钮1"));  // something listed before the deletion
+    press(w, "按钮1");  // something listed before the deletion
     ASSERT_GT(w.list("超级列表框7").row_count(), 0);
 
     set_period(w, c.from, c.to, c.product);
     dialogs->clear();
-    drive::click(w.button("按钮2"));
+    press(w, "按钮2");
     ASSERT_EQ(dialogs->boxes().size(), 1u);  // no question first
     EXPECT_EQ(dialogs->last().text, gbk(c.message));
     EXPECT_EQ(dialogs->last().style, 64);
@@ -140,6 +148,59 @@ TEST_F(SalesWindowTest, DeletingRemovesEveryMatchingSale) {
     for (const Row& r : read_records("xs.edb")) left.push_back(r[0]);
     EXPECT_EQ(left, c.left);
   }
+}
+
+// Presses that come before the last one's result: the window ends with
+// the last press's result, never a mix, and a listing asked for after a
+// deletion lists what the deletion left.
+TEST_F(SalesWindowTest, PressesBackToBackEndWithTheLastOnesResult) {
+  ui::Window& w = open();
+  set_period(w, "2026-01-01", "2027-12-31", "");
+  drive::click(w.button("按钮1"));
+  set_period(w, "2026-12-12", "2026-12-12", "可乐");
+  press(w, "按钮1");
+  EXPECT_EQ(machines(w), std::vector<std::string>{"A03"});
+  EXPECT_EQ(totals(w), "统计:共有1条销售记录.共销售3元");
+
+  set_period(w, "2026-12-12", "2026-12-13", "");
+  drive::click(w.button("按钮2"));
+  set_period(w, "2026-01-01", "2027-12-31", "");
+  press(w, "按钮1");
+  EXPECT_EQ(machines(w), (std::vector<std::string>{"A01", "A06", "A08"}));
+  EXPECT_EQ(dialogs->last().text, gbk("2026-12-12到2026-12-13您共删除了4记录"));
+}
+
+// A year's sales deleted at once: a PC is answered all along. Here the
+// deletion's commit waits for another holder of xs.edb; a deletion that
+// held the hall's thread would answer nobody until it had given up.
+TEST_F(SalesWindowTest, TheHallAnswersWhileAYearOfSalesIsDeleted) {
+  {
+    RecordFile sales = open_record_file("xs.edb"_gbk);
+    RecordBatch batch(sales);
+    for (int i = 0; i < 100000; ++i) {
+      Text day = gbk("2025-0" + std::to_string(1 + i % 9) + "-15");
+      ASSERT_TRUE(db_append(sales, {gbk("PC" + std::to_string(i % 200)), "可乐"_gbk, "3"_gbk, "1"_gbk, "瓶"_gbk, day}));
+    }
+    ASSERT_TRUE(batch.commit());
+  }
+  ui::Window& w = open();
+  set_period(w, "2025-01-01", "2025-12-31", "");
+  WireClient pc;
+  ASSERT_TRUE(pc.connect(service_port()));
+  size_t boxes = dialogs->boxes().size();
+  {
+    RecordFile holder = open_record_file("xs.edb"_gbk);
+    RecordBatch hold(holder);
+    ASSERT_TRUE(hold.began());
+    drive::click(w.button("按钮2"));
+    int answered = 0;
+    for (int i = 0; i < 5; ++i) answered += pc.send(gbk("播放列表").gbk()) && pc.receive(2000).has_value();
+    EXPECT_EQ(answered, 5);
+    EXPECT_EQ(dialogs->boxes().size(), boxes) << "the deletion ended while the file was held";
+  }
+  ASSERT_TRUE(wait_for([] { return !sales_records_under_way(); }, 60000));
+  EXPECT_EQ(dialogs->last().text, gbk("2025-01-01到2025-12-31您共删除了100000记录"));
+  EXPECT_EQ(read_records("xs.edb").size(), 8u);
 }
 
 }  // namespace

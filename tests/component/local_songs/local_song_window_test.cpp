@@ -132,15 +132,16 @@ TEST_F(LocalSongs, DeleteAsksFirstThenRemovesFilesAndRowsAndRefreshes) {
 
     dialogs->answer_next(ui::kYes);
     ui::drive::click(w.button("删除歌"));
-    EXPECT_FALSE(exists("a.mp3"));
-    EXPECT_FALSE(exists("c.mp3"));
-    EXPECT_TRUE(exists("b.mp3"));
     EXPECT_EQ(rows(w, "超级列表框4"), (Rows{{"b.mp3"_gbk, {}, {}}}));
     EXPECT_EQ(count(w), "服务端共有1首歌曲!"_gbk);
     EXPECT_EQ(w.edit("编辑框16").text(), Text());
-    // The refresh ran: page 0 and the catalogue songdesk gets.
+    // The files go on a worker, then the refresh runs: page 0 and the
+    // catalogue songdesk gets.
+    EXPECT_TRUE(wait_for([&] { return catalogue() == "√b"_gbk; })) << catalogue();
+    EXPECT_FALSE(exists("a.mp3"));
+    EXPECT_FALSE(exists("c.mp3"));
+    EXPECT_TRUE(exists("b.mp3"));
     EXPECT_EQ(page(), 0);
-    EXPECT_EQ(catalogue(), "√b"_gbk);
   });
 }
 
@@ -199,7 +200,7 @@ TEST_F(LocalSongs, RenameOnTheFullListChangesTheRowAndRefreshes) {
     EXPECT_TRUE(exists("新歌.mp3"));
     EXPECT_EQ(rows(w, "超级列表框4"), (Rows{{"新歌.mp3"_gbk, "Singer"_gbk, "Album"_gbk}}));
     EXPECT_EQ(page(), 0);
-    EXPECT_EQ(catalogue(), "√新歌"_gbk);
+    EXPECT_TRUE(wait_for([&] { return catalogue() == "√新歌"_gbk; })) << catalogue();
   });
 }
 
@@ -234,10 +235,10 @@ TEST_F(LocalSongs, CaseOnlyRenameAndGbkNamedFiles) {
     ui::drive::click_row(list, 2);
     dialogs->answer_next(ui::kYes);
     ui::drive::click(w.button("删除歌"));
-    EXPECT_FALSE(exists(("謀略.mp3"_gbk).gbk()));
+    EXPECT_TRUE(wait_for([&] { return !exists(("謀略.mp3"_gbk).gbk()); }));
     EXPECT_EQ(rows(w, "超级列表框4"),
               (Rows{{"ABC.mp3"_gbk, {}, {}}, {"真诚.mp3"_gbk, "邓丽君"_gbk, "Album"_gbk}}));
-    EXPECT_EQ(catalogue(), "√ABC√真诚"_gbk);
+    EXPECT_TRUE(wait_for([&] { return catalogue() == "√ABC√真诚"_gbk; })) << catalogue();
   });
 }
 
@@ -263,7 +264,7 @@ TEST_F(LocalSongs, ChangesOnSearchResultsRescanTheHiddenFullList) {
     EXPECT_EQ(rows(w, "超级列表框4"),
               (Rows{{"x.mp3"_gbk, {}, {}}, {"歌三.mp3"_gbk, "Singer"_gbk, {}}, {"歌二.mp3"_gbk, "Other"_gbk, {}}}));
     EXPECT_TRUE(w.list("超级列表框6").visible());
-    EXPECT_EQ(catalogue(), "√x√歌三√歌二"_gbk);
+    EXPECT_TRUE(wait_for([&] { return catalogue() == "√x√歌三√歌二"_gbk; })) << catalogue();
 
     // A delete through the popup: the rows left in the results first, then
     // the rescan's own count.
@@ -276,7 +277,7 @@ TEST_F(LocalSongs, ChangesOnSearchResultsRescanTheHiddenFullList) {
     EXPECT_EQ(rows(w, "超级列表框6"), (Rows{{"歌三.mp3"_gbk, "Singer"_gbk, "Album"_gbk}}));
     ASSERT_TRUE(wait_for([&] { return count(w) == "服务端共有歌曲:2首歌!"_gbk; }));
     EXPECT_EQ(rows(w, "超级列表框4"), (Rows{{"x.mp3"_gbk, {}, {}}, {"歌三.mp3"_gbk, "Singer"_gbk, {}}}));
-    EXPECT_EQ(catalogue(), "√x√歌三"_gbk);
+    EXPECT_TRUE(wait_for([&] { return catalogue() == "√x√歌三"_gbk; })) << catalogue();
   });
 }
 

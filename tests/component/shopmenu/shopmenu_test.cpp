@@ -245,6 +245,27 @@ TEST_F(ShopMenuTest, RemovingRowsRecountsDownToZero) {
   EXPECT_EQ(amount(), "0"_gbk);
 }
 
+// After 删除 no cart row is selected: the next 修改 and 删除 ask for a
+// choice instead of acting on a row nobody chose.
+TEST_F(ShopMenuTest, AfterARemovalTheNextChangeOrRemovalAsksForAChoice) {
+  load_catalogue();
+  drive::double_click_row(products(), 0);
+  drive::double_click_row(products(), 0);  // 可乐 x2
+  drive::double_click_row(products(), 2);  // 冰红茶 x1
+  drive::click_row(cart(), 1);
+  drive::click(menu->win().button("按钮3"));
+  ASSERT_EQ(rows(cart(), 3), (std::vector<std::vector<Text>>{{"可乐"_gbk, "2"_gbk, "3"_gbk}}));
+  EXPECT_EQ(cart().selected_row(), -1);
+  dialogs->clear();
+  drive::click(menu->win().button("按钮2"));
+  drive::click(menu->win().button("按钮3"));
+  ASSERT_EQ(dialogs->boxes().size(), 2u);
+  EXPECT_EQ(dialogs->boxes()[0].text, "请先选择您要修改的商品!"_gbk);
+  EXPECT_EQ(dialogs->boxes()[1].text, "请先选择您要删除的商品!"_gbk);
+  EXPECT_EQ(rows(cart(), 3), (std::vector<std::vector<Text>>{{"可乐"_gbk, "2"_gbk, "3"_gbk}}));
+  EXPECT_EQ(amount(), "6"_gbk);
+}
+
 TEST_F(ShopMenuTest, CartButtonsWithoutASelectionShowTheirBox) {
   struct Case {
     const char* button;

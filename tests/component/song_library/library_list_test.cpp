@@ -136,6 +136,7 @@ TEST_F(LibraryList, RefreshShowsTheFullListAgain) {
   search("a"_gbk, true);
   ASSERT_EQ(results().row_count(), 1);
   ui::drive::click(win().button("超级按钮28"));
+  ASSERT_TRUE(refreshed(2));
   EXPECT_TRUE(library().visible());
   EXPECT_FALSE(results().visible());
   EXPECT_EQ(results().row_count(), 0);

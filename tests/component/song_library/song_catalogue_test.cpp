@@ -113,8 +113,10 @@ TEST_F(SongCatalogue, AnnouncementCombosHoldTheWavFilesWithTheSecondCurrent) {
   }
   EXPECT_EQ(win().combo("组合框6").item_text(1), win().combo("组合框7").item_text(1));
   // A refresh does not add the files again.
-  ui::drive::click(win().button("超级按钮28"));
-  ui::drive::click(win().button("超级按钮28"));
+  for (int i = 0; i < 2; ++i) {
+    ui::drive::click(win().button("超级按钮28"));
+    ASSERT_TRUE(refreshed(0));
+  }
   EXPECT_EQ(win().combo("组合框6").count(), 9);
   EXPECT_EQ(win().combo("组合框7").count(), 9);
   EXPECT_EQ(win().combo("组合框7").current(), 1);
@@ -132,6 +134,7 @@ TEST_F(SongCatalogue, OneOrNoAnnouncementFileLeavesNoCurrentItem) {
 
   std::filesystem::remove_all(sounds);
   ui::drive::click(win().button("超级按钮28"));
+  ASSERT_TRUE(refreshed(0));
   EXPECT_EQ(win().combo("组合框6").count(), 0);
   EXPECT_EQ(win().combo("组合框7").count(), 0);
   EXPECT_EQ(win().combo("组合框6").current(), -1);
@@ -146,8 +149,10 @@ TEST_F(SongCatalogue, RefreshRebuildsFromTheFolderAndShowsTheLibraryPage) {
   win().tabs("高级选择夹1").set_current_page(5);
 
   ui::drive::click(win().button("超级按钮28"));
-  // All done when the click returns: page, catalogue and library list.
+  // The page at once; the catalogue and the library list once read.
   EXPECT_EQ(win().tabs("高级选择夹1").current_page(), 0);
+  EXPECT_TRUE(win().button("超级按钮28").disabled());
+  ASSERT_TRUE(refreshed(1));
   EXPECT_EQ(data_dat(), "√new.mp3"_gbk);
   EXPECT_EQ(win().edit("编辑框1").text(), "√new"_gbk);
   EXPECT_FALSE(win().button("超级按钮28").disabled());
@@ -161,6 +166,7 @@ TEST_F(SongCatalogue, RefreshRebuildsFromTheFolderAndShowsTheLibraryPage) {
   // The menu item does the same.
   put_song("third.mp3");
   ui::drive::choose(win().menu("本地歌曲").item("刷新歌曲列表"));
+  ASSERT_TRUE(refreshed(2));
   EXPECT_EQ(win().edit("编辑框1").text(), "√new√third"_gbk);
   EXPECT_EQ(library.row_count(), 2);
 }

@@ -30,6 +30,13 @@ class SongFolderTest : public ConsoleTest {
     write_file(songs() / name, content);
   }
   Text cell(const char* list, int row, int column) { return win().list(list).cell(row, column); }
+  // A refresh reads the folder on workers: the catalogue is in place once
+  // 超级按钮28 is enabled again, the library list once it holds `rows`.
+  bool refreshed(int rows) {
+    return wait_for([&] {
+      return !win().button("超级按钮28").disabled() && win().list("超级列表框10").row_count() == rows;
+    });
+  }
 };
 
 }  // namespace hall::testing

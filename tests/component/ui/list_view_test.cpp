@@ -68,6 +68,9 @@ TEST_F(ListViewTest, CtrlClicksSelectSeveralRowsAndDeletionGoesFromTheHighestDow
   EXPECT_EQ(titles(), (std::vector<std::string>{"kl001", "kl003", "kl006"}));
   EXPECT_TRUE(list->selected_rows().empty());
   EXPECT_EQ(list->selected_row(), -1);
+  // Several at once, in any order; a row that is not there is passed over.
+  list->delete_rows({2, 0, 99});
+  EXPECT_EQ(titles(), std::vector<std::string>{"kl003"});
 }
 
 TEST_F(ListViewTest, ShiftClickSelectsARange) {
@@ -110,6 +113,42 @@ TEST_F(ListViewTest, RightClickBelowTheRowsKeepsNoSelection) {
   drive::right_click_empty(*list);
   EXPECT_EQ(right, 1);
   EXPECT_EQ(list->selected_row(), -1);  // the handler can refuse its menu
+}
+
+// A deleted row takes its selection with it: no other row becomes
+// selected (Qt would select the next row of a single-selection list), rows
+// the user selected keep theirs, and no selection event is raised.
+TEST_F(UiTest, ADeletedRowLeavesNoRowSelectedThatNobodyChose) {
+  struct Case {
+    const char* what;
+    unsigned flags;
+    std::vector<int> clicked;  // ctrl-clicks after the first
+    int deleted;
+    std::vector<int> selected_after;
+  } cases[] = {
+      {"single select, the selected row", 0, {1}, 1, {}},
+      {"single select, the last row selected", 0, {3}, 3, {}},
+      {"single select, another row", 0, {1}, 3, {1}},
+      {"multi select, one of two selected", kMultiSelect, {1, 3}, 3, {1}},
+      {"multi select, the first of two", kMultiSelect, {1, 3}, 1, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto w = open(one(ControlSpec{Kind::ListView, "超级列表框2", 5, 5, 300, 200}.with_flags(c.flags)));
+    ListView& l = w->list("超级列表框2");
+    for (const char* n : {"可乐", "雪碧2", "芬达", "火腿"}) l.append_row(Text::from_utf8(n));
+    int events = 0;
+    l.on_row_selected = [&] { ++events; };
+    for (size_t i = 0; i < c.clicked.size(); ++i)
+      drive::click_row(l, c.clicked[i], i ? drive::Mod::ctrl : drive::Mod::none);
+    events = 0;
+    l.delete_row(c.deleted);
+    drive::settle();
+    EXPECT_EQ(l.selected_rows(), c.selected_after);
+    EXPECT_EQ(l.selected_row(), c.selected_after.empty() ? -1 : c.selected_after.front());
+    EXPECT_EQ(events, 0);
+    window_destroy(*w);
+  }
 }
 
 TEST_F(UiTest, NamesOnlyListSingleSelectAndRowImages) {

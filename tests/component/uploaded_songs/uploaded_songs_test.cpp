@@ -211,7 +211,8 @@ TEST_F(UploadedSongs, GbkNamedUploadsAreListedRenamedAndDeleted) {
   dialogs->answer_next(ui::kYes);
   drive::click(win().button("超级按钮17"));
   EXPECT_EQ(titles(full()), std::vector<Text>{"真诚.mp3"_gbk});
-  EXPECT_FALSE(has_upload(("謀略.mp3"_gbk).gbk()));
+  // The files go on a worker.
+  EXPECT_TRUE(wait_for([&] { return !has_upload(("謀略.mp3"_gbk).gbk()); }));
 }
 
 TEST_F(UploadedSongs, SelectingARowEchoesItsTitle) {
@@ -275,8 +276,8 @@ TEST_F(UploadedSongs, DeleteAsksWithTheNamesAndRemovesFromTheHighestRowDown) {
   drive::choose(win().menu("上传菜单").item("删除上传歌曲"));
   settle();
   EXPECT_EQ(titles(full()), std::vector<Text>{"c.mp3"_gbk});
+  EXPECT_TRUE(wait_for([&] { return !has_upload("a.mp3") && !has_upload("b.mp3") && !has_upload("d.mp3"); }));
   EXPECT_TRUE(has_upload("c.mp3"));
-  for (const char* f : {"a.mp3", "b.mp3", "d.mp3"}) EXPECT_FALSE(has_upload(f)) << f;
   EXPECT_EQ(label("透明标签8"), "用户上传歌曲管理共有1首歌曲!"_gbk);
   EXPECT_TRUE(win().edit("编辑框10").text().empty());
   EXPECT_TRUE(win().edit("编辑框16").text().empty());
@@ -327,6 +328,7 @@ TEST_F(UploadedSongs, MoveTakesFilesIntoTheLibraryWithoutReplacingOne) {
   EXPECT_EQ(dialogs->last().title, "确定?"_gbk);
   EXPECT_EQ(full().row_count(), 0);
   EXPECT_EQ(label("透明标签8"), "用户上传歌曲管理共有0首歌曲!"_gbk);
+  ASSERT_TRUE(wait_for([&] { return fs::exists(library() / "new.mp3"); }));
   EXPECT_EQ(read_file(library() / "new.mp3"), "new upload");
   EXPECT_FALSE(has_upload("new.mp3"));
   // The library's own file stays; the upload comes back at the next scan.

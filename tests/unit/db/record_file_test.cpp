@@ -185,6 +185,19 @@ TEST_F(RecordFileTest, FindWalksFromTheCurrentRecordToTheNextMatch) {
   EXPECT_FALSE(db_find(f, [](RecordFile&) { return false; }));
 }
 
+TEST_F(RecordFileTest, WalkVisitsEveryRecordInOrderAndMayMarkIt) {
+  RecordFile f = with_names({"a", "b", "c", "d", "e"});
+  std::vector<std::string> seen;
+  f.walk([&](RecordFile& r) {
+    seen.push_back(db_read_field(r, "名称"_gbk).to_utf8());
+    if (seen.back() == "b" || seen.back() == "d") db_delete(r);
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  EXPECT_TRUE(db_at_end(f));
+  ASSERT_TRUE(db_purge(f));
+  EXPECT_EQ(names_of(f), (std::vector<std::string>{"a", "c", "e"}));
+}
+
 TEST_F(RecordFileTest, GbkValuesAndOddBytesRoundTrip) {
   const std::vector<Text> values = {
       "可乐"_gbk,

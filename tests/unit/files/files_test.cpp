@@ -102,6 +102,27 @@ TEST_F(FilesTest, RenameMoveDeleteNeverOverwrite) {
   EXPECT_FALSE(file_delete(at("\\歌曲")));  // never a folder
 }
 
+// Many files moved at once do as a file_move each would: a name that finds
+// a file in the library, in any case or spelled in GBK, or one moved just
+// before in the same call, is never moved over it.
+TEST_F(FilesTest, MoveAllNeverReplacesWhatAFileMoveWouldNot) {
+  const std::string zhencheng = ("真誠.mp3"_gbk).gbk();
+  write_file(dir.path() / "歌曲" / "ABC.mp3", "old");
+  write_file(dir.path() / "歌曲" / zhencheng, "old GBK");
+  for (const char* n : {"abc.mp3", "真誠.mp3", "新歌.mp3", "Xy.mp3", "XY.mp3"}) write_file(dir.path() / "上传" / n, n);
+  std::vector<bool> moved = file_move_all(at("\\上传\\"), {"abc.mp3"_gbk, "真誠.mp3"_gbk, "新歌.mp3"_gbk,
+                                                           "gone.mp3"_gbk, "Xy.mp3"_gbk, "XY.mp3"_gbk},
+                                          at("\\歌曲"));
+  EXPECT_EQ(moved, (std::vector<bool>{false, false, true, false, true, false}));
+  EXPECT_EQ(read_file(dir.path() / "歌曲" / "ABC.mp3"), "old");
+  EXPECT_EQ(read_file(dir.path() / "歌曲" / zhencheng), "old GBK");
+  EXPECT_EQ(read_file(dir.path() / "歌曲" / "新歌.mp3"), "新歌.mp3");
+  EXPECT_EQ(read_file(dir.path() / "歌曲" / "Xy.mp3"), "Xy.mp3");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "上传" / "abc.mp3"));  // stays where it was
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "上传" / "新歌.mp3"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "上传" / "XY.mp3"));
+}
+
 TEST_F(FilesTest, FindListsMatchingFilesInAnyCaseThenEmpty) {
   write_file(dir.path() / "歌曲" / "b.MP3", "");
   write_file(dir.path() / "歌曲" / "a.mp3", "");
