@@ -167,7 +167,8 @@ TEST_F(CafeFiles, CopyCarriesEntriesWholeAndRemovesNothing) {
 TEST_F(CafeFiles, CopyRefusesWhatCannotGoWholeBeforeWritingIt) {
   struct statvfs disk {};
   ASSERT_EQ(statvfs(to().c_str(), &disk), 0);
-  const int64_t free_bytes = static_cast<int64_t>(disk.f_bavail) * static_cast<int64_t>(disk.f_frsize);
+  // More than the disk holds in all: never free, however others use it meanwhile.
+  const int64_t disk_bytes = static_cast<int64_t>(disk.f_blocks) * static_cast<int64_t>(disk.f_frsize);
   struct Case {
     const char* what;
     std::function<void(CafeFiles&)> plant;
@@ -179,13 +180,13 @@ TEST_F(CafeFiles, CopyRefusesWhatCannotGoWholeBeforeWritingIt) {
       {"a folder on the way a link",
        [](CafeFiles& t) { fs::create_directory_symlink(t.elsewhere(), t.to() / "sound"); }, "sound/定时播音", 0},
       {"larger than the disk's room",
-       [free_bytes](CafeFiles& t) {
+       [disk_bytes](CafeFiles& t) {
          int big = open((t.from() / "歌曲/大.mp3").c_str(), O_WRONLY | O_CREAT, 0664);
-         ASSERT_EQ(ftruncate(big, static_cast<off_t>(free_bytes + (int64_t{1} << 30))), 0);
+         ASSERT_EQ(ftruncate(big, static_cast<off_t>(disk_bytes + (int64_t{1} << 30))), 0);
          close(big);
        },
        "歌曲", 0},
-      {"the room the café keeps free", [](CafeFiles&) {}, "歌曲", free_bytes},
+      {"the room the café keeps free", [](CafeFiles&) {}, "歌曲", disk_bytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
