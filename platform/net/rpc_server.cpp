@@ -8,6 +8,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct Caller {
   size_t reserved = 0;    // room counted for the call
 };
 
+using Id = TcpServer::ConnectionId;
+
 std::string address_of(const Text& peer) {
   const std::string text = peer.gbk();
   return text.substr(0, text.rfind(':'));
@@ -61,8 +64,8 @@ struct RpcServer::Impl {
   std::unique_ptr<TcpServer> server;
   QTimer* checker = nullptr;
   QElapsedTimer clock;
-  std::map<Text, Caller> callers;  // every open connection
-  std::deque<Text> waiting;        // in the order they came
+  std::unordered_map<Id, Caller> callers;  // every open connection
+  std::deque<Id> waiting;                  // in the order they came
   std::map<std::string, qint64> last_turn;  // when each address was last read
   size_t reserved = 0;  // by the calls being read
   size_t reading = 0;
@@ -73,12 +76,12 @@ struct RpcServer::Impl {
     server->set_max_connections(max_connections);
     server->set_max_connections_per_address(max_per_address);
     server->set_budgets(budgets);
-    server->on_client_connected = [this](const Text& peer) {
-      callers[peer].ip = address_of(peer);
+    server->on_client_connected = [this](const Text&) { caller(server->connection()); };
+    server->on_bytes_read = [this](Id id) { admit(id); };
+    server->on_data_arrived = [this](const Bytes&, const Text& peer) {
+      take_call(server->connection(), peer, server->take_data());
     };
-    server->on_bytes_read = [this](const Text& peer) { admit(peer); };
-    server->on_data_arrived = [this](const Bytes&, const Text& peer) { take_call(peer, server->take_data()); };
-    server->on_client_disconnected = [this](const Text& peer) { forget(peer); };
+    server->on_client_disconnected = [this](const Text&) { forget(server->connection()); };
     if (!server->listen(port_wanted)) return false;
     port = server->port();
     checker = new QTimer;
@@ -86,16 +89,17 @@ struct RpcServer::Impl {
     return true;
   }
 
-  Caller& caller(const Text& peer) {
-    Caller& c = callers[peer];  // bytes may come before the connect event's turn
-    if (c.ip.empty()) c.ip = address_of(peer);
+  // Bytes may come before the connect event's turn.
+  Caller& caller(Id id) {
+    Caller& c = callers[id];
+    if (c.ip.empty()) c.ip = address_of(server->peer_of(id));
     return c;
   }
 
   // The room a call takes: the length it announces, or the cap while its
   // length is not in.
-  size_t room_for(const Text& peer) const {
-    const TcpServer::Progress p = server->progress(peer);
+  size_t room_for(Id id) const {
+    const TcpServer::Progress p = server->progress(id);
     return (p.length > 0 ? p.length : size_t{cap}) + 4;
   }
 
@@ -112,66 +116,66 @@ struct RpcServer::Impl {
 
   // A caller from another address waits, and its address may be read.
   bool another_address_waits(const std::string& ip) const {
-    return std::any_of(waiting.begin(), waiting.end(), [&](const Text& w) {
+    return std::any_of(waiting.begin(), waiting.end(), [&](Id w) {
       const std::string& other = callers.at(w).ip;
       return other != ip && address_may_read(other);
     });
   }
 
   // A connection that starts sending a call is read or waits for room.
-  void admit(const Text& peer) {
-    const TcpServer::Progress p = server->progress(peer);
+  void admit(Id id) {
+    const TcpServer::Progress p = server->progress(id);
     if (p.buffered == 0) return;
-    Caller& c = caller(peer);
-    if (c.reading) return count_bytes(peer, c, p.buffered);
+    Caller& c = caller(id);
+    if (c.reading) return count_bytes(id, c, p.buffered);
     if (c.waiting) return;
     const qint64 now = clock.elapsed();
-    if (address_may_read(c.ip) && !another_address_waits(c.ip) && fits(room_for(peer))) {
-      start_reading(peer, c, now);
+    if (address_may_read(c.ip) && !another_address_waits(c.ip) && fits(room_for(id))) {
+      start_reading(id, c, now);
     } else {
-      wait(peer, c, now);
+      wait(id, c, now);
     }
   }
 
-  void wait(const Text& peer, Caller& c, qint64 call_started_ms) {
-    server->hold(peer, true);
+  void wait(Id id, Caller& c, qint64 call_started_ms) {
+    server->hold(id, true);
     c.waiting = true;
     c.call_started_ms = call_started_ms;
-    waiting.push_back(peer);
+    waiting.push_back(id);
     keep_checking();
   }
 
-  void start_reading(const Text& peer, Caller& c, qint64 call_started_ms) {
+  void start_reading(Id id, Caller& c, qint64 call_started_ms) {
     if (!c.reading) ++reading;
     c.reading = true;
-    start_call(peer, c, call_started_ms);
+    start_call(id, c, call_started_ms);
     keep_checking();
   }
 
-  void start_call(const Text& peer, Caller& c, qint64 call_started_ms) {
+  void start_call(Id id, Caller& c, qint64 call_started_ms) {
     const qint64 now = clock.elapsed();
     c.call_started_ms = call_started_ms;
     c.read_from_ms = now;
     c.last_byte_ms = now;
     c.bytes = 0;
-    c.buffered = server->progress(peer).buffered;
-    reserve(peer, c);
+    c.buffered = server->progress(id).buffered;
+    reserve(id, c);
     last_turn[c.ip] = now;
   }
 
-  void reserve(const Text& peer, Caller& c) {
+  void reserve(Id id, Caller& c) {
     reserved -= c.reserved;
-    c.reserved = room_for(peer);
+    c.reserved = room_for(id);
     reserved += c.reserved;
   }
 
-  void count_bytes(const Text& peer, Caller& c, size_t now_buffered) {
+  void count_bytes(Id id, Caller& c, size_t now_buffered) {
     if (now_buffered > c.buffered) {
       c.bytes += qint64(now_buffered - c.buffered);
       c.last_byte_ms = clock.elapsed();
     }
     c.buffered = now_buffered;
-    reserve(peer, c);  // its length may have come in
+    reserve(id, c);  // its length may have come in
   }
 
   void stop_reading(Caller& c) {
@@ -190,14 +194,14 @@ struct RpcServer::Impl {
   // waiting calls whose time is up.
   void check() {
     const qint64 now = clock.elapsed();
-    std::vector<Text> ended;
-    for (const auto& [peer, c] : callers) {
+    std::vector<Id> ended;
+    for (const auto& [id, c] : callers) {
       if (c.waiting && rules.call_window_ms > 0 && now - c.call_started_ms >= rules.call_window_ms)
-        ended.push_back(peer);
-      if (c.reading && server->progress(peer).buffered > 0 && (stalled(c, now) || too_late(peer, c, now)))
-        ended.push_back(peer);
+        ended.push_back(id);
+      if (c.reading && server->progress(id).buffered > 0 && (stalled(c, now) || too_late(id, c, now)))
+        ended.push_back(id);
     }
-    for (const Text& peer : ended) end(peer);
+    for (Id id : ended) end(id);
     if (reading == 0 && waiting.empty()) checker->stop();
   }
 
@@ -206,46 +210,46 @@ struct RpcServer::Impl {
   }
 
   // Whether the call, at its rate so far, cannot be in by the time it must.
-  bool too_late(const Text& peer, const Caller& c, qint64 now) const {
+  bool too_late(Id id, const Caller& c, qint64 now) const {
     if (rules.call_window_ms <= 0) return false;
     const qint64 end_by = c.call_started_ms + rules.call_window_ms;
     if (now >= end_by) return true;
     const qint64 age = now - c.read_from_ms;
     if (age < rules.judge_after_ms || c.bytes == 0) return false;  // too early to judge; or stalled
-    return now + qint64(server->progress(peer).still_to_come) * age / c.bytes > end_by;
+    return now + qint64(server->progress(id).still_to_come) * age / c.bytes > end_by;
   }
 
   // The call is dropped, its connection closed and its room freed.
-  void end(const Text& peer) {
-    server->disconnect(peer);
-    forget(peer);
+  void end(Id id) {
+    server->disconnect(id);
+    forget(id);
   }
 
   // After a call was taken, or a connection ended: hand free room on.
-  void release(const Text& peer) {
-    auto it = callers.find(peer);
+  void release(Id id) {
+    auto it = callers.find(id);
     if (it != callers.end()) {
       Caller& c = it->second;
-      const bool open = server->connected(peer);
-      if (open && server->progress(peer).buffered > 0) {  // its next call is under way
+      const bool open = server->connected(id);
+      if (open && server->progress(id).buffered > 0) {  // its next call is under way
         if (!c.reading) return;                            // it waits already
-        if (!another_address_waits(c.ip)) return start_call(peer, c, clock.elapsed());
+        if (!another_address_waits(c.ip)) return start_call(id, c, clock.elapsed());
         stop_reading(c);  // it queues behind the addresses that wait
-        wait(peer, c, clock.elapsed());
+        wait(id, c, clock.elapsed());
       } else {
         stop_reading(c);
         if (c.waiting) {  // its call was whole before it was held
-          unwait(peer, c);
-          if (open) server->hold(peer, false);
+          unwait(id, c);
+          if (open) server->hold(id, false);
         }
       }
     }
     hand_out();
   }
 
-  void unwait(const Text& peer, Caller& c) {
+  void unwait(Id id, Caller& c) {
     c.waiting = false;
-    waiting.erase(std::remove(waiting.begin(), waiting.end(), peer), waiting.end());
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), id), waiting.end());
   }
 
   // Free room goes to the waiting call of the address read longest ago (or
@@ -266,22 +270,22 @@ struct RpcServer::Impl {
         }
       }
       if (next == waiting.end() || !fits(room_for(*next))) return;
-      const Text peer = *next;
-      Caller& c = callers.at(peer);
-      unwait(peer, c);
-      start_reading(peer, c, c.call_started_ms);
-      server->hold(peer, false);
+      const Id id = *next;
+      Caller& c = callers.at(id);
+      unwait(id, c);
+      start_reading(id, c, c.call_started_ms);
+      server->hold(id, false);
     }
   }
 
-  void take_call(const Text& peer, Bytes message) {
+  void take_call(Id id, const Text& peer, Bytes message) {
     std::optional<RpcMessage> call = decode_rpc(std::move(message));
     if (!call) {  // not a call at all: this peer speaks something else
-      end(peer);
+      end(id);
       return;
     }
     // A caller that gave up (reset) before its turn: nobody waits for it.
-    if (!server->connected(peer) || server->reset_by_peer(peer)) return release(peer);
+    if (!server->connected(id) || server->reset_by_peer(id)) return release(id);
     std::optional<Bytes> result;
     try {
       if (routine) result = routine(RpcCall{call->name, std::move(call->body), peer});
@@ -291,17 +295,17 @@ struct RpcServer::Impl {
     }
     if (result) {
       std::optional<Bytes> head = encode_rpc(call->name, {});
-      if (head) server->send(peer, *head + *result);
+      if (head) server->send(id, *head + *result);
     }
-    release(peer);
+    release(id);
   }
 
-  void forget(const Text& peer) {
-    auto it = callers.find(peer);
+  void forget(Id id) {
+    auto it = callers.find(id);
     if (it == callers.end()) return;
     Caller& c = it->second;
     stop_reading(c);
-    if (c.waiting) unwait(peer, c);
+    if (c.waiting) unwait(id, c);
     const std::string ip = c.ip;
     callers.erase(it);
     if (std::none_of(callers.begin(), callers.end(), [&](const auto& o) { return o.second.ip == ip; }))

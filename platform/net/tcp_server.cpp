@@ -48,10 +48,14 @@ struct Event {
   size_t cost = 0;
 };
 
+using ConnectionId = TcpServer::ConnectionId;
+
 // A connection's socket and the events it has not had handled yet. The
 // entry outlives the socket until its last event (the close) is handled.
 struct Connection {
+  ConnectionId id = 0;
   int fd = -1;  // -1 once the socket is closed
+  Text peer;    // "ip:port", as handlers know it
   std::string ip;
   Framer framer{0};
   OutQueue out;  // framed bytes the kernel has not taken yet
@@ -101,17 +105,22 @@ struct TcpServer::Impl : TurnRound::Member {
   int bound_port = 0;
   bool accept_paused = false;    // no descriptor was left: the listener is not watched
   bool told_accept_pause = false;
-  std::map<Text, Connection> connections;
+  // By id: a peer's address text names it for handlers only. An entry stays
+  // until its close has been handled, while a new connection from the same
+  // address and port (a client that reset and came back) is another entry.
+  std::unordered_map<ConnectionId, Connection> connections;
+  std::unordered_map<Text, ConnectionId> newest;  // the latest connection of each address text
+  ConnectionId next_id = 1;
   // A handler's connection is not erased while it runs (see settle), only
-  // by close_all, which counts here: a lookup per request is saved.
+  // by close_all, which counts here.
   uint64_t clears = 0;
   Connection* running = nullptr;  // the connection whose arrival is handled
   std::map<std::string, size_t> per_address;  // open sockets per client address
   size_t open_count = 0;
   size_t send_buffer = 0;  // SO_SNDBUF of each connection; 0: the kernel's own
   ArrivalLedger arrivals;  // waiting for their handlers
-  // Peers not read until their arrivals are handled, per client address.
-  std::unordered_map<std::string, std::set<Text>> paused;
+  // Connections not read until their arrivals are handled, per client address.
+  std::unordered_map<std::string, std::set<ConnectionId>> paused;
   // Turns queued in the event loop hold this, never the server itself.
   std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
 
@@ -132,8 +141,9 @@ struct TcpServer::Impl : TurnRound::Member {
     }
     bound_port = 0;
     accept_paused = false;
-    for (auto& [peer, c] : connections) end_socket(c);
+    for (auto& [id, c] : connections) end_socket(c);
     connections.clear();
+    newest.clear();
     ++clears;
     running = nullptr;
     per_address.clear();
@@ -155,6 +165,26 @@ struct TcpServer::Impl : TurnRound::Member {
     resume_accepting();  // a descriptor is free again
   }
 
+  Connection* find(ConnectionId id) {
+    auto it = connections.find(id);
+    return it == connections.end() ? nullptr : &it->second;
+  }
+  const Connection* find(ConnectionId id) const {
+    auto it = connections.find(id);
+    return it == connections.end() ? nullptr : &it->second;
+  }
+  // The connection a handler means by `peer`: the one whose arrival it
+  // handles, else the newest from that address text.
+  Connection* find(const Text& peer, const Text& current_peer) {
+    if (running != nullptr && peer == current_peer) return running;
+    auto it = newest.find(peer);
+    return it == newest.end() ? nullptr : find(it->second);
+  }
+  Connection* open_connection(ConnectionId id) {
+    Connection* c = find(id);
+    return c != nullptr && c->fd >= 0 ? c : nullptr;
+  }
+
   void accept_pending() {
     listener_reports.fetch_add(1, std::memory_order_relaxed);
     std::string ip;
@@ -165,9 +195,7 @@ struct TcpServer::Impl : TurnRound::Member {
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause_accepting(errno);
         return;
       }
-      const Text peer = Text::from_utf8(ip + ':' + std::to_string(port));
-      if (open_count >= max_connections || per_address[ip] >= max_per_address ||
-          connections.count(peer)) {
+      if (open_count >= max_connections || per_address[ip] >= max_per_address) {
         if (per_address[ip] == 0) per_address.erase(ip);
         ::close(fd);
         continue;
@@ -178,17 +206,21 @@ struct TcpServer::Impl : TurnRound::Member {
         const int bytes = int(std::min<size_t>(send_buffer, 1u << 30));
         ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
       }
-      if (!PollSet::here().add(fd, kReading, [this, peer](uint32_t events) { ready(peer, events); })) {
+      const ConnectionId id = next_id++;
+      if (!PollSet::here().add(fd, kReading, [this, id](uint32_t events) { ready(id, events); })) {
         ::close(fd);
         continue;
       }
-      Connection& c = connections[peer];
+      Connection& c = connections[id];
+      c.id = id;
       c.fd = fd;
+      c.peer = Text::from_utf8(ip + ':' + std::to_string(port));
       c.ip = ip;
       c.framer = Framer(cap);
+      newest[c.peer] = id;
       ++per_address[ip];
       ++open_count;
-      post(peer, Event{Event::kConnected, {}, 0});
+      post(c, Event{Event::kConnected, {}, 0});
     }
   }
 
@@ -218,57 +250,55 @@ struct TcpServer::Impl : TurnRound::Member {
     PollSet::here().modify(listener, EPOLLIN);  // those waiting are reported again
   }
 
-  void ready(const Text& peer, uint32_t events) {
-    auto it = connections.find(peer);
-    if (it == connections.end() || it->second.fd < 0) return;
+  void ready(ConnectionId id, uint32_t events) {
+    Connection* c = open_connection(id);
+    if (c == nullptr) return;
     // Reset or broken: the peer has gone. What it sent and was not read is
     // left unread, and nobody would read what it is answered.
-    if (events & (EPOLLHUP | EPOLLERR)) return drop(peer);
+    if (events & (EPOLLHUP | EPOLLERR)) return drop(*c);
     if (events & EPOLLOUT) {
-      if (!flush(peer, it->second)) return;
+      if (!flush(*c)) return;
     }
-    Connection& c = it->second;
-    if (c.input_ended) return;
-    if (c.paused || c.held) {
+    if (c->input_ended) return;
+    if (c->paused || c->held) {
       // It ended its sending (or closed) while not read: it is read to its
       // end once its arrivals are handled, within its budget as before, and
       // its end is not reported at every turn meanwhile.
-      if ((events & EPOLLRDHUP) && !c.end_seen) {
-        c.end_seen = true;
-        watch(c);
+      if ((events & EPOLLRDHUP) && !c->end_seen) {
+        c->end_seen = true;
+        watch(*c);
       }
       return;
     }
-    if (events & (EPOLLIN | EPOLLRDHUP)) read_available(peer);
+    if (events & (EPOLLIN | EPOLLRDHUP)) read_available(id);
   }
 
   // Reads what has come, a few chunks at a time (the loop comes back for
   // more), until the connection pauses.
-  void read_available(const Text& peer) {
+  void read_available(ConnectionId id) {
     char chunk[kReadChunk];
     for (int reads = 0; reads < kReadsPerTurn; ++reads) {
-      auto it = connections.find(peer);
-      if (it == connections.end() || it->second.fd < 0 || it->second.input_ended) return;
-      Connection& c = it->second;
+      Connection* found = open_connection(id);
+      if (found == nullptr || found->input_ended) return;
+      Connection& c = *found;
       if (c.paused || c.held) return;
       const size_t want = arrivals.read_allowance(c.queued_bytes, c.ip);
       const ssize_t n = ::recv(c.fd, chunk, want, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-      if (n == 0) return end_of_input(peer);  // it has said all; it may still read
-      if (n < 0) return drop(peer);           // broken
+      if (n == 0) return end_of_input(c);  // it has said all; it may still read
+      if (n < 0) return drop(c);           // broken
       const bool good = c.framer.feed(chunk, size_t(n));
       if (owner->on_bytes_read) {
-        owner->on_bytes_read(peer);  // it may have held or ended the connection
-        auto still = connections.find(peer);
-        if (still == connections.end() || still->second.fd < 0) return;
+        owner->on_bytes_read(id);  // it may have held or ended the connection
+        if (open_connection(id) == nullptr) return;
       }
       Bytes message;
       while (c.framer.next(message)) {
-        arrived(peer, std::move(message));
+        arrived(c, std::move(message));
         message.clear();
       }
-      if (!good) return drop(peer);  // a length above the cap
+      if (!good) return drop(c);  // a length above the cap
       if (size_t(n) < want) return;
     }
   }
@@ -276,13 +306,12 @@ struct TcpServer::Impl : TurnRound::Member {
   // The peer has sent its last byte: it closed, or shut only its sending
   // half (a script, a tool) and waits for its answers. Its close comes after
   // its arrivals, and the socket stays open for what they are answered.
-  void end_of_input(const Text& peer) {
-    Connection& c = connections.at(peer);
+  void end_of_input(Connection& c) {
     c.input_ended = true;
     c.paused = false;
-    forget_paused(peer, c);
+    forget_paused(c);
     watch(c);
-    post(peer, Event{Event::kClosed, {}, 0});
+    post(c, Event{Event::kClosed, {}, 0});
   }
 
   // Every change to what waits goes through here, so the ledger stays true.
@@ -294,14 +323,14 @@ struct TcpServer::Impl : TurnRound::Member {
   }
 
   // Writes what waits to go out; false when the connection has ended.
-  bool flush(const Text& peer, Connection& c) {
+  bool flush(Connection& c) {
     while (!c.out.empty()) {
       const char* parts[4];
       size_t sizes[4];
       const int count = c.out.parts(parts, sizes, 4);
       const long n = send_parts(c.fd, parts, sizes, count);
       if (n < 0) {
-        drop(peer);
+        drop(c);
         return false;
       }
       if (n == 0) return true;  // full again: EPOLLOUT stays on
@@ -311,7 +340,7 @@ struct TcpServer::Impl : TurnRound::Member {
       // Unwatched first: a handler of its arrivals may still run (in a box)
       // and keep the socket open, and all has gone out.
       watch(c);
-      settle(peer);
+      settle(c.id);
       return false;
     }
     watch(c);
@@ -325,22 +354,20 @@ struct TcpServer::Impl : TurnRound::Member {
     PollSet::here().modify(c.fd, events);
   }
 
-  void set_paused(const Text& peer, Connection& c, bool pause) {
+  void set_paused(Connection& c, bool pause) {
     if (c.fd < 0 || c.input_ended || c.paused == pause) return;
     c.paused = pause;
     watch(c);
-    if (!pause) read_available(peer);  // what waited in the kernel
+    if (!pause) read_available(c.id);  // what waited in the kernel
   }
 
   // Until its close is handled, and for a handler of its arrivals still
   // running after that.
   static bool can_send(const Connection& c) { return c.fd >= 0 && (!c.closing || c.handlers_running > 0); }
 
-  bool send(const Text& peer, const Bytes& message) {
-    auto it = connections.find(peer);
-    if (it == connections.end() || !can_send(it->second)) return false;
-    Connection& c = it->second;
-    if (message.size() > 0xFFFFFFFFu) return false;
+  bool send(Connection& c, const Bytes& message) {
+    if (!can_send(c) || message.size() > 0xFFFFFFFFu) return false;
+    const ConnectionId id = c.id;
     char len[4];
     put_frame_header(static_cast<uint32_t>(message.size()), len);
     if (c.out.empty()) {
@@ -348,7 +375,7 @@ struct TcpServer::Impl : TurnRound::Member {
       const size_t sizes[2] = {4, message.size()};
       const long n = send_parts(c.fd, parts, sizes, 2);
       if (n < 0) {
-        drop(peer);
+        drop(c);
         return false;
       }
       const size_t taken = size_t(n);
@@ -363,7 +390,7 @@ struct TcpServer::Impl : TurnRound::Member {
       // Behind what waits already: a peer that keeps this much waiting does
       // not read. Drop it before it costs memory.
       if (c.out.held() + message.size() + 4 > within(budgets.per_connection)) {
-        drop(peer);
+        drop(c);
         return false;
       }
       change_out(c, [&](OutQueue& q) {
@@ -372,8 +399,7 @@ struct TcpServer::Impl : TurnRound::Member {
       });
     }
     keep_budgets(c.ip, budgets);
-    it = connections.find(peer);
-    return it != connections.end() && it->second.fd >= 0;
+    return open_connection(id) != nullptr;
   }
 
   // Over a budget, the connection holding most of the address over it, or
@@ -395,43 +421,41 @@ struct TcpServer::Impl : TurnRound::Member {
 
   static bool drop_largest(const std::string& ip) {
     Impl* server = nullptr;
-    Text peer;
+    ConnectionId id = 0;
     size_t most = 0;
     for (Impl* s : SendLedger::here().servers) {
-      for (const auto& [p, c] : s->connections) {
+      for (const auto& [each, c] : s->connections) {
         if (c.fd >= 0 && c.ip == ip && c.out.held() > most) {
           most = c.out.held();
           server = s;
-          peer = p;
+          id = each;
         }
       }
     }
     if (server == nullptr) return false;
-    server->drop(peer);
+    server->drop(server->connections.at(id));
     return true;
   }
 
-  void post(const Text& peer, Event e) {
-    std::deque<Event>& inbox = connections.at(peer).inbox;
-    if (inbox.empty()) TurnRound::shared().join(this, peer);
-    inbox.push_back(std::move(e));
+  void post(Connection& c, Event e) {
+    if (c.inbox.empty()) TurnRound::shared().join(this, c.ip, c.id);
+    c.inbox.push_back(std::move(e));
     TurnRound::shared().add_turn();
   }
 
-  void arrived(const Text& peer, Bytes message) {
-    Connection& c = connections.at(peer);
+  void arrived(Connection& c, Bytes message) {
     const size_t cost = ArrivalLedger::cost_of(message.size());
     if (arrivals.add(c.queued_bytes, c.ip, cost)) {
-      set_paused(peer, c, true);
-      paused[c.ip].insert(peer);
+      set_paused(c, true);
+      paused[c.ip].insert(c.id);
     }
-    post(peer, Event{Event::kMessage, std::move(message), cost});
+    post(c, Event{Event::kMessage, std::move(message), cost});
   }
 
-  void forget_paused(const Text& peer, const Connection& c) {
+  void forget_paused(const Connection& c) {
     auto it = paused.find(c.ip);
     if (it == paused.end()) return;
-    it->second.erase(peer);
+    it->second.erase(c.id);
     if (it->second.empty()) paused.erase(it);
   }
 
@@ -444,17 +468,17 @@ struct TcpServer::Impl : TurnRound::Member {
   void resume_within_budget(const std::string& ip) {
     auto p = paused.find(ip);
     if (p == paused.end() || !arrivals.address_may_resume(ip)) return;
-    // Resuming reads at once and may queue more: pick the peers first.
-    std::vector<Text> resume;
-    for (const Text& peer : p->second) {
-      auto c = connections.find(peer);
-      if (c == connections.end() || arrivals.connection_may_resume(c->second.queued_bytes)) resume.push_back(peer);
+    // Resuming reads at once and may queue more: pick the connections first.
+    std::vector<ConnectionId> resume;
+    for (ConnectionId id : p->second) {
+      const Connection* c = find(id);
+      if (c == nullptr || arrivals.connection_may_resume(c->queued_bytes)) resume.push_back(id);
     }
-    for (const Text& peer : resume) {
-      auto c = connections.find(peer);
-      if (c == connections.end()) continue;
-      forget_paused(peer, c->second);
-      set_paused(peer, c->second, false);
+    for (ConnectionId id : resume) {
+      Connection* c = find(id);
+      if (c == nullptr) continue;
+      forget_paused(*c);
+      set_paused(*c, false);
     }
   }
 
@@ -473,48 +497,53 @@ struct TcpServer::Impl : TurnRound::Member {
 
   // The connection has ended: broken, over the cap, or dropped for reading
   // too slowly. Its close comes after its arrivals (once).
-  void drop(const Text& peer) {
-    auto it = connections.find(peer);
-    if (it == connections.end() || it->second.fd < 0) return;
-    Connection& c = it->second;
+  void drop(Connection& c) {
+    if (c.fd < 0) return;
     end_socket(c);
-    forget_paused(peer, c);
+    forget_paused(c);
     discard_arrivals(c);
+    const ConnectionId id = c.id;
     resume_within_budget(std::string(c.ip));  // reads others, never this one
-    if (c.closing) return settle(peer);
-    if (c.input_ended) return;  // its close is posted already
-    c.input_ended = true;
-    post(peer, Event{Event::kClosed, {}, 0});
+    Connection* still = find(id);
+    if (still == nullptr) return;
+    if (still->closing) return settle(id);
+    if (still->input_ended) return;  // its close is posted already
+    still->input_ended = true;
+    post(*still, Event{Event::kClosed, {}, 0});
   }
 
   // A connection whose close was handled ends once no handler of its
   // arrivals runs and what they sent has gone out.
-  void settle(const Text& peer) {
-    auto it = connections.find(peer);
-    if (it != connections.end()) settle(it);
-  }
-  void settle(std::map<Text, Connection>::iterator it) {
-    if (!it->second.closing) return;
+  void settle(ConnectionId id) {
+    auto it = connections.find(id);
+    if (it == connections.end() || !it->second.closing) return;
     Connection& c = it->second;
     if (c.handlers_running > 0 || (c.fd >= 0 && !c.out.empty())) return;
     end_socket(c);
+    auto named = newest.find(c.peer);
+    if (named != newest.end() && named->second == id) newest.erase(named);
     connections.erase(it);
   }
 
-  // Handles the next event of `peer`, whose turn it is.
-  void take_turn(const Text& peer) override {
-    auto it = connections.find(peer);
-    if (it == connections.end() || it->second.inbox.empty()) return;
-    Event e = std::move(it->second.inbox.front());
-    it->second.inbox.pop_front();
-    if (!it->second.inbox.empty()) {
-      TurnRound::shared().join(this, peer);
+  // Handles the next event of connection `id`, whose turn it is.
+  void take_turn(ConnectionId id) override {
+    Connection* found = find(id);
+    if (found == nullptr || found->inbox.empty()) return;
+    Connection& c = *found;
+    Event e = std::move(c.inbox.front());
+    c.inbox.pop_front();
+    const Text peer = c.peer;
+    if (!c.inbox.empty()) {
+      TurnRound::shared().join(this, c.ip, id);
     } else if (e.kind == Event::kClosed) {
-      it->second.closing = true;
-      settle(peer);
+      c.closing = true;
+      settle(id);  // `c` may be gone from here on
     }
     TcpServer& s = *owner;
     std::shared_ptr<Impl*> still = alive;
+    // A handler opened by a modal dialog inside this one has its own event.
+    Text outer_peer = std::exchange(s.current_peer_, peer);
+    const ConnectionId outer_id = std::exchange(s.current_connection_, id);
     switch (e.kind) {
       case Event::kConnected:
         if (auto handler = s.on_client_connected) handler(peer);
@@ -523,14 +552,12 @@ struct TcpServer::Impl : TurnRound::Member {
         if (auto handler = s.on_client_disconnected) handler(peer);
         break;
       case Event::kMessage: {
-        unqueue(it->second, e.cost);
-        resume_within_budget(std::string(it->second.ip));  // may read, and queue, more
-        ++it->second.handlers_running;
+        unqueue(c, e.cost);
+        resume_within_budget(std::string(c.ip));  // may read, and queue, more
+        ++c.handlers_running;
         auto handler = s.on_data_arrived;
-        // A handler opened by a modal dialog inside this one has its own arrival.
         Bytes* outer_data = std::exchange(s.current_data_, &e.message);
-        Text outer_peer = std::exchange(s.current_peer_, peer);
-        Connection* outer_running = std::exchange(running, &it->second);
+        Connection* outer_running = std::exchange(running, &c);
         const uint64_t clears_before = clears;
         try {
           if (handler) handler(e.message, peer);
@@ -539,19 +566,21 @@ struct TcpServer::Impl : TurnRound::Member {
         }
         if (!*still) return;
         s.current_data_ = outer_data;
-        s.current_peer_ = std::move(outer_peer);
+        // A connection is not erased while a handler of its runs (see
+        // settle), only by close_all.
         const bool kept = clears == clears_before;
         running = kept ? outer_running : nullptr;
-        auto after = kept ? it : connections.find(peer);
-        if (after != connections.end()) {
-          --after->second.handlers_running;
-          settle(after);
+        if (Connection* after = kept ? &c : nullptr) {
+          --after->handlers_running;
+          settle(id);
         }
         break;
       }
     }
+    if (!*still) return;
+    s.current_peer_ = std::move(outer_peer);
+    s.current_connection_ = outer_id;
   }
-
 };
 
 TcpServer::TcpServer(uint32_t receive_cap) : impl_(std::make_unique<Impl>()) {
@@ -585,36 +614,54 @@ bool TcpServer::listening() const { return impl_->listener >= 0; }
 int TcpServer::port() const { return listening() ? impl_->bound_port : 0; }
 
 bool TcpServer::send(const Text& peer, const Bytes& message) {
-  return impl_->send(peer, message);  // a peer dropped here ends with its close event
+  // A peer dropped here ends with its close event.
+  Connection* c = impl_->find(peer, current_peer_);
+  return c != nullptr && impl_->send(*c, message);
 }
 
 bool TcpServer::connected(const Text& peer) const {
-  if (impl_->running != nullptr && peer == current_peer_) return Impl::can_send(*impl_->running);
-  auto it = impl_->connections.find(peer);
-  return it != impl_->connections.end() && Impl::can_send(it->second);
+  const Connection* c = impl_->find(peer, current_peer_);
+  return c != nullptr && Impl::can_send(*c);
+}
+
+bool TcpServer::send(ConnectionId id, const Bytes& message) {
+  Connection* c = impl_->find(id);
+  return c != nullptr && impl_->send(*c, message);
+}
+
+bool TcpServer::connected(ConnectionId id) const {
+  const Connection* c = impl_->find(id);
+  return c != nullptr && Impl::can_send(*c);
 }
 
 void TcpServer::set_budgets(const Budgets& budgets) { impl_->budgets = budgets; }
 
-void TcpServer::hold(const Text& peer, bool held) {
-  auto it = impl_->connections.find(peer);
-  if (it == impl_->connections.end() || it->second.fd < 0 || it->second.held == held) return;
-  it->second.held = held;
-  impl_->watch(it->second);  // level-triggered: what waits in the kernel is reported again
+Text TcpServer::peer_of(ConnectionId id) const {
+  const Connection* c = impl_->find(id);
+  return c == nullptr ? Text() : c->peer;
 }
 
-void TcpServer::disconnect(const Text& peer) { impl_->drop(peer); }
+void TcpServer::hold(ConnectionId id, bool held) {
+  Connection* c = impl_->open_connection(id);
+  if (c == nullptr || c->held == held) return;
+  c->held = held;
+  impl_->watch(*c);  // level-triggered: what waits in the kernel is reported again
+}
 
-TcpServer::Progress TcpServer::progress(const Text& peer) const {
-  auto it = impl_->connections.find(peer);
-  if (it == impl_->connections.end()) return {};
-  const Framer& f = it->second.framer;
+void TcpServer::disconnect(ConnectionId id) {
+  if (Connection* c = impl_->find(id)) impl_->drop(*c);
+}
+
+TcpServer::Progress TcpServer::progress(ConnectionId id) const {
+  const Connection* c = impl_->find(id);
+  if (c == nullptr) return {};
+  const Framer& f = c->framer;
   return {f.buffered(), f.still_to_come(), f.length_under_way()};
 }
 
-bool TcpServer::reset_by_peer(const Text& peer) const {
-  auto it = impl_->connections.find(peer);
-  return it != impl_->connections.end() && it->second.fd >= 0 && connection_reset(it->second.fd);
+bool TcpServer::reset_by_peer(ConnectionId id) const {
+  const Connection* c = impl_->find(id);
+  return c != nullptr && c->fd >= 0 && connection_reset(c->fd);
 }
 
 unsigned long TcpServer::listener_wakeups() { return listener_reports.load(std::memory_order_relaxed); }

@@ -3,8 +3,11 @@
 // messages with every client. Every event reaches its handler through
 // `deliver` on the user-interface thread, from the event loop, one at a
 // time: each client's events in their order, clients taking turns.
-// A peer is known by its address text "ip:port".
+// Handlers know a peer by its address text "ip:port"; the server knows each
+// connection by an id of its own, so a client that reconnects from the same
+// address and port is a new connection.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +19,9 @@ namespace hall {
 
 class TcpServer {
  public:
+  // A connection's own id, never given to another one.
+  using ConnectionId = uint64_t;
+
   // `receive_cap`: the largest message taken from a client; a length above
   // it closes that client's connection.
   explicit TcpServer(uint32_t receive_cap = kServerReceiveCap);
@@ -31,8 +37,10 @@ class TcpServer {
   bool listening() const;
   int port() const;  // the port listened on, 0 when not listening
 
-  // Sends one message to a connected peer. False, and nothing sent, when
-  // that peer is gone (or was dropped for leaving too much unread).
+  // Sends one message to a connected peer: the connection whose arrival is
+  // being handled when `peer` is its sender, else the newest connection
+  // from that address text. False, and nothing sent, when that peer is gone
+  // (or was dropped for leaving too much unread).
   bool send(const Text& peer, const Bytes& message);
   // False once a message to `peer` could no longer go out (it has gone, or
   // was dropped): a reply that is all a request does need not be built.
@@ -77,29 +85,36 @@ class TcpServer {
   // this instead of CPU time, which a busy machine blurs.
   static unsigned long listener_wakeups();
 
-  // For a server that decides itself which peers it reads (the upload
-  // service): called at once, on the server's thread, each time bytes from
-  // `peer` were read, before its whole messages are queued. It may hold or
-  // disconnect that peer, and must not wait.
-  std::function<void(const Text& peer)> on_bytes_read;
-  // While held, nothing more is read from `peer` (its end is still seen), so
-  // the kernel pushes back on it; released, it is read again.
-  void hold(const Text& peer, bool held);
-  // Ends the connection now, nothing more read or sent; its close event
-  // comes after its arrivals, as for a peer that has gone.
-  void disconnect(const Text& peer);
-  // What has come of the message `peer` is sending: the bytes read and not
+  // For an owner that decides itself which connections it reads (the
+  // remote-call service), by their ids:
+  // the connection whose event is being handled (0 outside a handler);
+  ConnectionId connection() const { return current_connection_; }
+  // its peer's address text (empty once it has gone);
+  Text peer_of(ConnectionId id) const;
+  // called at once, on the server's thread, each time bytes of `id` were
+  // read, before its whole messages are queued; it may hold or disconnect
+  // that connection, and must not wait;
+  std::function<void(ConnectionId id)> on_bytes_read;
+  // while held, nothing more is read from `id` (its end is still seen), so
+  // the kernel pushes back on it; released, it is read again;
+  void hold(ConnectionId id, bool held);
+  // ends the connection now, nothing more read or sent; its close event
+  // comes after its arrivals, as for a peer that has gone;
+  void disconnect(ConnectionId id);
+  bool send(ConnectionId id, const Bytes& message);
+  bool connected(ConnectionId id) const;
+  // what has come of the message `id` is sending: the bytes read and not
   // yet queued as whole messages, those still due, and its length (0 while
-  // its 4 length bytes are not all in, or between messages).
+  // its 4 length bytes are not all in, or between messages);
   struct Progress {
     size_t buffered = 0;
     size_t still_to_come = 0;
     size_t length = 0;
   };
-  Progress progress(const Text& peer) const;
-  // True once `peer` has reset the connection: it gave up, and nobody waits
-  // for an answer. A peer that has only ended its sending still reads.
-  bool reset_by_peer(const Text& peer) const;
+  Progress progress(ConnectionId id) const;
+  // true once its peer has reset the connection: it gave up, and nobody
+  // waits for an answer. A peer that has only ended its sending still reads.
+  bool reset_by_peer(ConnectionId id) const;
 
   std::function<void(const Text& peer)> on_client_connected;
   std::function<void(const Bytes& message, const Text& peer)> on_data_arrived;
@@ -118,6 +133,7 @@ class TcpServer {
   std::unique_ptr<Impl> impl_;
   Bytes* current_data_ = nullptr;  // the event's own, never a copy
   Text current_peer_;
+  ConnectionId current_connection_ = 0;
   static inline const Bytes no_data_;
 };
 

@@ -25,22 +25,10 @@ TurnRound& TurnRound::shared() {
   return *this_thread_round;
 }
 
-namespace {
-
-// The address of "ip:port" (an IPv6 address has colons of its own).
-std::string address_of(const Text& peer) {
-  const std::string& text = peer.gbk();
-  const size_t colon = text.rfind(':');
-  return colon == std::string::npos ? text : text.substr(0, colon);
-}
-
-}  // namespace
-
-void TurnRound::join(Member* server, const Text& peer) {
-  std::string address = address_of(peer);
+void TurnRound::join(Member* server, const std::string& address, uint64_t id) {
   std::deque<Turn>& turns = waiting_[address];
-  if (turns.empty()) addresses_.push_back(std::move(address));
-  turns.emplace_back(server, peer);
+  if (turns.empty()) addresses_.push_back(address);
+  turns.emplace_back(server, id);
 }
 
 void TurnRound::end_here() { delete std::exchange(this_thread_round, nullptr); }
@@ -106,14 +94,14 @@ void TurnRound::take_turn() {
   addresses_.pop_front();
   auto it = waiting_.find(address);
   if (it == waiting_.end()) return;
-  auto [server, peer] = std::move(it->second.front());
+  auto [server, id] = it->second.front();
   it->second.pop_front();
   if (it->second.empty()) {
     waiting_.erase(it);
   } else {
     addresses_.push_back(std::move(address));
   }
-  server->take_turn(peer);  // may join again: behind the others of its address
+  server->take_turn(id);  // may join again: behind the others of its address
 }
 
 }  // namespace hall

@@ -9,12 +9,11 @@
 // servers has its round: on the user-interface thread its turns go through
 // `deliver`, on a service thread they run as they come.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <unordered_map>
 #include <utility>
-
-#include "platform/text/text.h"
 
 class QObject;
 
@@ -25,8 +24,8 @@ class TurnRound {
   // A server whose connections take turns.
   class Member {
    public:
-    // Handles the next event of `peer`, whose turn it is.
-    virtual void take_turn(const Text& peer) = 0;
+    // Handles the next event of its connection `id`, whose turn it is.
+    virtual void take_turn(uint64_t id) = 0;
 
    protected:
     ~Member() = default;
@@ -37,8 +36,9 @@ class TurnRound {
   // Ends the calling thread's round, before the thread ends.
   static void end_here();
 
-  // A connection of `server` with no event waiting has one now.
-  void join(Member* server, const Text& peer);
+  // Connection `id` of `server`, from client `address`, had no event
+  // waiting and has one now.
+  void join(Member* server, const std::string& address, uint64_t id);
   // One more event waits somewhere: one more turn.
   void add_turn() {
     ++turns_due_;
@@ -55,7 +55,7 @@ class TurnRound {
   void take_slice();
   void take_turn();
 
-  using Turn = std::pair<Member*, Text>;
+  using Turn = std::pair<Member*, uint64_t>;
   // Client addresses with events, in turn, and their connections, in turn.
   std::deque<std::string> addresses_;
   std::unordered_map<std::string, std::deque<Turn>> waiting_;

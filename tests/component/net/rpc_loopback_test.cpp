@@ -19,6 +19,7 @@
 #include "platform/net/rpc_client.h"
 #include "platform/net/rpc_frame.h"
 #include "platform/net/rpc_server.h"
+#include "tests/support/raw_client.h"
 #include "upload_rules.h"
 
 namespace hall {
@@ -93,6 +94,36 @@ TEST_F(RemoteCall, NoCallWithoutAConnectionAndNoServiceOnATakenPort) {
   const int free_port = probe.port();
   probe.stop();
   EXPECT_FALSE(nowhere.connect(kLocalhost, free_port, 2000));
+}
+
+// A caller that resets while its call runs (it is left unanswered: nothing
+// goes out to it) and at once calls again from the same address and port is
+// a new connection, and its call is answered.
+TEST_F(RemoteCall, ACallerBackFromTheSamePortAfterAResetIsAnswered) {
+  RpcServer service;
+  service.set_call_rules(upload_rules());
+  std::atomic<bool> first_runs{false};
+  std::promise<void> back;
+  std::shared_future<void> came_back = back.get_future().share();
+  ASSERT_TRUE(service.start(0, [&](const RpcCall& call) -> std::optional<Bytes> {
+    if (call.argument != "first") return "DGF:" + call.argument;
+    first_runs = true;
+    came_back.wait_for(std::chrono::seconds(5));
+    return std::nullopt;
+  }));
+  RawClient first, again;
+  ASSERT_TRUE(first.connect(service.port()));
+  ASSERT_TRUE(first.write(frame_message(*encode_rpc(kUpload, "first"))));
+  for (int i = 0; i < 500 && !first_runs; ++i) QThread::msleep(10);
+  ASSERT_TRUE(first_runs);
+  const int local_port = first.local_port();
+  first.reset();
+  ASSERT_TRUE(again.connect(service.port(), "127.0.0.1", 0, local_port));
+  ASSERT_TRUE(again.write(frame_message(*encode_rpc(kUpload, "second"))));
+  back.set_value();
+  Bytes reply;
+  ASSERT_TRUE(again.receive(reply, 5000));
+  EXPECT_EQ(decode_rpc(reply)->body, "DGF:second");
 }
 
 TEST_F(RemoteCall, APeerSpeakingNonsenseIsDroppedAndOthersServed) {

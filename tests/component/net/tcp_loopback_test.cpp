@@ -12,6 +12,7 @@
 #include "platform/net/host_name.h"
 #include "platform/net/tcp_client.h"
 #include "platform/net/tcp_server.h"
+#include "tests/support/raw_client.h"
 
 namespace hall {
 namespace {
@@ -113,6 +114,38 @@ TEST_F(Loopback, TheClientHearsWhenTheServerGoes) {
   EXPECT_EQ(inbox.size(), 1u);
   EXPECT_FALSE(c->connected());
   EXPECT_FALSE(c->send("x"));
+}
+
+// A client that resets its connection and at once connects again from the
+// same address and port is a new connection, served like any other, even
+// while the handler of the old one's last message still runs.
+TEST_F(Loopback, AClientBackFromTheSamePortAfterAResetIsANewConnection) {
+  RawClient first, again;
+  ASSERT_TRUE(first.connect(port));
+  std::vector<Text> closed;
+  server.on_client_disconnected = [&](const Text& peer) { closed.push_back(peer); };
+  server.on_data_arrived = [&](const Bytes& m, const Text& peer) {
+    arrivals.push_back(m);
+    server.send(peer, "echo:" + m);
+    if (m != "first") return;
+    const int local_port = first.local_port();
+    first.reset();
+    ASSERT_TRUE(again.connect(port, "127.0.0.1", 0, local_port));
+    ASSERT_TRUE(again.write(frame_message("again")));
+    pump_until([] { return false; }, 300);  // the server sees both meanwhile
+  };
+  ASSERT_TRUE(first.write(frame_message("first")));
+  Bytes reply;
+  ASSERT_TRUE(pump_until([&] { return again.pump() && again.take(reply); })) << arrivals.size() << " arrivals";
+  EXPECT_EQ(reply, "echo:again");
+  ASSERT_EQ(connected.size(), 2u);
+  EXPECT_EQ(connected[0], connected[1]);  // one address text, two connections
+  ASSERT_TRUE(pump_until([&] { return closed.size() == 1; }));
+  EXPECT_EQ(server.connection_count(), 1u);
+  // The old one's close changed nothing for the new one.
+  ASSERT_TRUE(again.write(frame_message("later")));
+  ASSERT_TRUE(pump_until([&] { return again.pump() && again.take(reply); }));
+  EXPECT_EQ(reply, "echo:later");
 }
 
 TEST_F(Loopback, AClientsOwnDisconnectIsNoDisconnectEvent) {
