@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/events/dispatch.h"
+#include "platform/net/client_address.h"
 #include "platform/net/connection_limits.h"
 #include "platform/net/poll_set.h"
 #include "platform/net/rpc_frame.h"
@@ -29,7 +30,7 @@ constexpr int kCheckMs = 250;
 
 // One connection of a caller; times on the service's clock.
 struct Caller {
-  std::string ip;
+  std::string client;  // its machine (client_address.h)
   bool reading = false;  // its call under way is being read
   bool waiting = false;  // held until there is room for its call
   qint64 call_started_ms = 0;  // its call's first bytes came
@@ -42,10 +43,6 @@ struct Caller {
 
 using Id = TcpServer::ConnectionId;
 
-std::string address_of(const Text& peer) {
-  const std::string text = peer.gbk();
-  return text.substr(0, text.rfind(':'));
-}
 
 }  // namespace
 
@@ -54,7 +51,7 @@ std::string address_of(const Text& peer) {
 struct RpcServer::Impl {
   uint32_t cap;
   std::atomic<size_t> max_connections{kMaxConnections};
-  std::atomic<size_t> max_per_address{kMaxConnectionsPerAddress};
+  std::atomic<size_t> max_per_client{kMaxConnectionsPerAddress};
   CallRules rules;
   TcpServer::Budgets budgets;
   std::atomic<int> port{0};
@@ -66,7 +63,7 @@ struct RpcServer::Impl {
   QElapsedTimer clock;
   std::unordered_map<Id, Caller> callers;  // every open connection
   std::deque<Id> waiting;                  // in the order they came
-  std::map<std::string, qint64> last_turn;  // when each address was last read
+  std::map<std::string, qint64> last_turn;  // when each client was last read
   size_t reserved = 0;  // by the calls being read
   size_t reading = 0;
 
@@ -74,7 +71,7 @@ struct RpcServer::Impl {
     clock.start();
     server = std::make_unique<TcpServer>(cap);
     server->set_max_connections(max_connections);
-    server->set_max_connections_per_address(max_per_address);
+    server->set_max_connections_per_client(max_per_client);
     server->set_budgets(budgets);
     server->on_client_connected = [this](const Text&) { caller(server->connection()); };
     server->on_bytes_read = [this](Id id) { admit(id); };
@@ -92,7 +89,7 @@ struct RpcServer::Impl {
   // Bytes may come before the connect event's turn.
   Caller& caller(Id id) {
     Caller& c = callers[id];
-    if (c.ip.empty()) c.ip = address_of(server->peer_of(id));
+    if (c.client.empty()) c.client = client_of_peer(server->peer_of(id)).gbk();
     return c;
   }
 
@@ -103,22 +100,22 @@ struct RpcServer::Impl {
     return (p.length > 0 ? p.length : size_t{cap}) + 4;
   }
 
-  size_t reading_from(const std::string& ip) const {
+  size_t reading_from(const std::string& client) const {
     return size_t(std::count_if(callers.begin(), callers.end(),
-                                [&](const auto& c) { return c.second.reading && c.second.ip == ip; }));
+                                [&](const auto& c) { return c.second.reading && c.second.client == client; }));
   }
 
-  bool address_may_read(const std::string& ip) const {
-    return rules.calls_per_address == 0 || reading_from(ip) < rules.calls_per_address;
+  bool client_may_read(const std::string& client) const {
+    return rules.calls_per_client == 0 || reading_from(client) < rules.calls_per_client;
   }
 
   bool fits(size_t room) const { return reading == 0 || reserved + room <= rules.reading_budget; }
 
-  // A caller from another address waits, and its address may be read.
-  bool another_address_waits(const std::string& ip) const {
+  // A caller from another client waits, and that client may be read.
+  bool another_client_waits(const std::string& client) const {
     return std::any_of(waiting.begin(), waiting.end(), [&](Id w) {
-      const std::string& other = callers.at(w).ip;
-      return other != ip && address_may_read(other);
+      const std::string& other = callers.at(w).client;
+      return other != client && client_may_read(other);
     });
   }
 
@@ -130,7 +127,7 @@ struct RpcServer::Impl {
     if (c.reading) return count_bytes(id, c, p.buffered);
     if (c.waiting) return;
     const qint64 now = clock.elapsed();
-    if (address_may_read(c.ip) && !another_address_waits(c.ip) && fits(room_for(id))) {
+    if (client_may_read(c.client) && !another_client_waits(c.client) && fits(room_for(id))) {
       start_reading(id, c, now);
     } else {
       wait(id, c, now);
@@ -160,7 +157,7 @@ struct RpcServer::Impl {
     c.bytes = 0;
     c.buffered = server->progress(id).buffered;
     reserve(id, c);
-    last_turn[c.ip] = now;
+    last_turn[c.client] = now;
   }
 
   void reserve(Id id, Caller& c) {
@@ -233,8 +230,8 @@ struct RpcServer::Impl {
       const bool open = server->connected(id);
       if (open && server->progress(id).buffered > 0) {  // its next call is under way
         if (!c.reading) return;                            // it waits already
-        if (!another_address_waits(c.ip)) return start_call(id, c, clock.elapsed());
-        stop_reading(c);  // it queues behind the addresses that wait
+        if (!another_client_waits(c.client)) return start_call(id, c, clock.elapsed());
+        stop_reading(c);  // it queues behind the clients that wait
         wait(id, c, clock.elapsed());
       } else {
         stop_reading(c);
@@ -252,7 +249,7 @@ struct RpcServer::Impl {
     waiting.erase(std::remove(waiting.begin(), waiting.end(), id), waiting.end());
   }
 
-  // Free room goes to the waiting call of the address read longest ago (or
+  // Free room goes to the waiting call of the client read longest ago (or
   // never), the longest waiting first among its calls; when that call does
   // not fit yet, the others wait behind it.
   void hand_out() {
@@ -260,9 +257,9 @@ struct RpcServer::Impl {
       auto next = waiting.end();
       qint64 next_turn = 0;
       for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-        const std::string& ip = callers.at(*it).ip;
-        if (!address_may_read(ip)) continue;
-        auto turn = last_turn.find(ip);
+        const std::string& client = callers.at(*it).client;
+        if (!client_may_read(client)) continue;
+        auto turn = last_turn.find(client);
         const qint64 t = turn == last_turn.end() ? std::numeric_limits<qint64>::min() : turn->second;
         if (next == waiting.end() || t < next_turn) {
           next = it;
@@ -306,10 +303,10 @@ struct RpcServer::Impl {
     Caller& c = it->second;
     stop_reading(c);
     if (c.waiting) unwait(id, c);
-    const std::string ip = c.ip;
+    const std::string client = c.client;
     callers.erase(it);
-    if (std::none_of(callers.begin(), callers.end(), [&](const auto& o) { return o.second.ip == ip; }))
-      last_turn.erase(ip);
+    if (std::none_of(callers.begin(), callers.end(), [&](const auto& o) { return o.second.client == client; }))
+      last_turn.erase(client);
     hand_out();
   }
 
@@ -364,10 +361,10 @@ void RpcServer::set_max_connections(size_t n) {
     impl_->thread->run_blocking([impl = impl_.get(), n] { impl->server->set_max_connections(n); });
 }
 
-void RpcServer::set_max_connections_per_address(size_t n) {
-  impl_->max_per_address = n;
+void RpcServer::set_max_connections_per_client(size_t n) {
+  impl_->max_per_client = n;
   if (impl_->thread)
-    impl_->thread->run_blocking([impl = impl_.get(), n] { impl->server->set_max_connections_per_address(n); });
+    impl_->thread->run_blocking([impl = impl_.get(), n] { impl->server->set_max_connections_per_client(n); });
 }
 
 void RpcServer::set_call_rules(const CallRules& rules) { impl_->rules = rules; }

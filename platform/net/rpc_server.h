@@ -37,15 +37,15 @@ class RpcServer {
   void stop();
   int port() const;  // 0 when not started
   // Connections beyond these are closed at once: in all (default 1000) and
-  // from one client address (default 16).
+  // from one client machine (default 16).
   void set_max_connections(size_t n);
-  void set_max_connections_per_address(size_t n);
+  void set_max_connections_per_client(size_t n);
 
   // Which calls are read, and which are ended. Calls whose bytes arrive at
   // once hold at most `reading_budget` bytes together, counted by the
   // lengths they announce (one call may always be read), and at most
-  // `calls_per_address` of them come from one client address; other callers
-  // wait, unread, and free room goes first to the address that was read
+  // `calls_per_client` of them come from one client machine; other callers
+  // wait, unread, and free room goes first to the client that was read
   // longest ago. A call is ended (its connection closed, the call never
   // run) when its bytes stop coming for `stall_ms`, or when, from
   // `judge_after_ms` of reading on, it cannot at its rate so far be in
@@ -55,7 +55,7 @@ class RpcServer {
   // defaults read one call at a time and end none. Set before `start`.
   struct CallRules {
     size_t reading_budget = 0;     // 0: one call at a time
-    size_t calls_per_address = 0;  // 0: any number
+    size_t calls_per_client = 0;  // 0: any number
     int stall_ms = 0;
     int call_window_ms = 0;
     int judge_after_ms = 0;

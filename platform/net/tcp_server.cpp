@@ -22,6 +22,7 @@
 
 #include "platform/events/dispatch.h"
 #include "platform/net/arrival_ledger.h"
+#include "platform/net/client_address.h"
 #include "platform/net/connection_limits.h"
 #include "platform/net/framed_socket.h"
 #include "platform/net/framer.h"
@@ -56,7 +57,7 @@ struct Connection {
   ConnectionId id = 0;
   int fd = -1;  // -1 once the socket is closed
   Text peer;    // "ip:port", as handlers know it
-  std::string ip;
+  std::string client;  // its machine (client_address.h): what its bounds count
   Framer framer{0};
   OutQueue out;  // framed bytes the kernel has not taken yet
   bool paused = false;
@@ -99,7 +100,7 @@ struct TcpServer::Impl : TurnRound::Member {
   TcpServer* owner;
   uint32_t cap;
   size_t max_connections = kMaxConnections;
-  size_t max_per_address = kMaxConnectionsPerAddress;
+  size_t max_per_client = kMaxConnectionsPerAddress;
   TcpServer::Budgets budgets;
   int listener = -1;
   int bound_port = 0;
@@ -115,11 +116,11 @@ struct TcpServer::Impl : TurnRound::Member {
   // by close_all, which counts here.
   uint64_t clears = 0;
   Connection* running = nullptr;  // the connection whose arrival is handled
-  std::map<std::string, size_t> per_address;  // open sockets per client address
+  std::map<std::string, size_t> per_client;  // open sockets per client machine
   size_t open_count = 0;
   size_t send_buffer = 0;  // SO_SNDBUF of each connection; 0: the kernel's own
   ArrivalLedger arrivals;  // waiting for their handlers
-  // Connections not read until their arrivals are handled, per client address.
+  // Connections not read until their arrivals are handled, per client machine.
   std::unordered_map<std::string, std::set<ConnectionId>> paused;
   // Turns queued in the event loop hold this, never the server itself.
   std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
@@ -146,7 +147,7 @@ struct TcpServer::Impl : TurnRound::Member {
     newest.clear();
     ++clears;
     running = nullptr;
-    per_address.clear();
+    per_client.clear();
     TurnRound::shared().leave(this);
     paused.clear();
     open_count = 0;
@@ -160,7 +161,7 @@ struct TcpServer::Impl : TurnRound::Member {
     ::close(c.fd);
     c.fd = -1;
     change_out(c, [](OutQueue& q) { q.clear(); });
-    if (--per_address[c.ip] == 0) per_address.erase(c.ip);
+    if (--per_client[c.client] == 0) per_client.erase(c.client);
     --open_count;
     resume_accepting();  // a descriptor is free again
   }
@@ -195,8 +196,9 @@ struct TcpServer::Impl : TurnRound::Member {
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause_accepting(errno);
         return;
       }
-      if (open_count >= max_connections || per_address[ip] >= max_per_address) {
-        if (per_address[ip] == 0) per_address.erase(ip);
+      std::string client = client_of_address(ip);
+      if (open_count >= max_connections || per_client[client] >= max_per_client) {
+        if (per_client[client] == 0) per_client.erase(client);
         ::close(fd);
         continue;
       }
@@ -214,11 +216,12 @@ struct TcpServer::Impl : TurnRound::Member {
       Connection& c = connections[id];
       c.id = id;
       c.fd = fd;
-      c.peer = Text::from_utf8(ip + ':' + std::to_string(port));
-      c.ip = ip;
+      const bool v6 = ip.find(':') != std::string::npos;
+      c.peer = Text::from_utf8((v6 ? '[' + ip + ']' : ip) + ':' + std::to_string(port));
       c.framer = Framer(cap);
       newest[c.peer] = id;
-      ++per_address[ip];
+      ++per_client[client];
+      c.client = std::move(client);
       ++open_count;
       post(c, Event{Event::kConnected, {}, 0});
     }
@@ -282,7 +285,7 @@ struct TcpServer::Impl : TurnRound::Member {
       if (found == nullptr || found->input_ended) return;
       Connection& c = *found;
       if (c.paused || c.held) return;
-      const size_t want = arrivals.read_allowance(c.queued_bytes, c.ip);
+      const size_t want = arrivals.read_allowance(c.queued_bytes, c.client);
       const ssize_t n = ::recv(c.fd, chunk, want, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -319,7 +322,7 @@ struct TcpServer::Impl : TurnRound::Member {
   void change_out(Connection& c, Change change) {
     const size_t before = c.out.held();
     change(c.out);
-    SendLedger::here().change(c.ip, before, c.out.held());
+    SendLedger::here().change(c.client, before, c.out.held());
   }
 
   // Writes what waits to go out; false when the connection has ended.
@@ -398,34 +401,34 @@ struct TcpServer::Impl : TurnRound::Member {
         q.append(message.data(), message.size());
       });
     }
-    keep_budgets(c.ip, budgets);
+    keep_budgets(c.client, budgets);
     return open_connection(id) != nullptr;
   }
 
-  // Over a budget, the connection holding most of the address over it, or
-  // of the address holding most in all, is dropped as one that does not
-  // read: it keeps more waiting than its share. Until the budgets hold.
-  static void keep_budgets(const std::string& ip, TcpServer::Budgets budgets) {
+  // Over a budget, the connection holding most of the client over it, or of
+  // the client holding most in all, is dropped as one that does not read:
+  // it keeps more waiting than its share. Until the budgets hold.
+  static void keep_budgets(const std::string& client, TcpServer::Budgets budgets) {
     SendLedger& ledger = SendLedger::here();
-    const size_t per_address = within(budgets.per_address), in_all = within(budgets.in_all);
-    if (ledger.total <= in_all && ledger.held_by(ip) <= per_address) return;
-    const std::string address = ip;  // `ip` may belong to a connection dropped below
-    while (ledger.held_by(address) > per_address && drop_largest(address)) {
+    const size_t per_client = within(budgets.per_client), in_all = within(budgets.in_all);
+    if (ledger.total <= in_all && ledger.held_by(client) <= per_client) return;
+    const std::string held_by = client;  // `client` may belong to a connection dropped below
+    while (ledger.held_by(held_by) > per_client && drop_largest(held_by)) {
     }
     while (ledger.total > in_all) {
-      auto heaviest = std::max_element(ledger.per_address.begin(), ledger.per_address.end(),
+      auto heaviest = std::max_element(ledger.per_client.begin(), ledger.per_client.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
-      if (heaviest == ledger.per_address.end() || !drop_largest(std::string(heaviest->first))) break;
+      if (heaviest == ledger.per_client.end() || !drop_largest(std::string(heaviest->first))) break;
     }
   }
 
-  static bool drop_largest(const std::string& ip) {
+  static bool drop_largest(const std::string& client) {
     Impl* server = nullptr;
     ConnectionId id = 0;
     size_t most = 0;
     for (Impl* s : SendLedger::here().servers) {
       for (const auto& [each, c] : s->connections) {
-        if (c.fd >= 0 && c.ip == ip && c.out.held() > most) {
+        if (c.fd >= 0 && c.client == client && c.out.held() > most) {
           most = c.out.held();
           server = s;
           id = each;
@@ -438,36 +441,36 @@ struct TcpServer::Impl : TurnRound::Member {
   }
 
   void post(Connection& c, Event e) {
-    if (c.inbox.empty()) TurnRound::shared().join(this, c.ip, c.id);
+    if (c.inbox.empty()) TurnRound::shared().join(this, c.client, c.id);
     c.inbox.push_back(std::move(e));
     TurnRound::shared().add_turn();
   }
 
   void arrived(Connection& c, Bytes message) {
     const size_t cost = ArrivalLedger::cost_of(message.size());
-    if (arrivals.add(c.queued_bytes, c.ip, cost)) {
+    if (arrivals.add(c.queued_bytes, c.client, cost)) {
       set_paused(c, true);
-      paused[c.ip].insert(c.id);
+      paused[c.client].insert(c.id);
     }
     post(c, Event{Event::kMessage, std::move(message), cost});
   }
 
   void forget_paused(const Connection& c) {
-    auto it = paused.find(c.ip);
+    auto it = paused.find(c.client);
     if (it == paused.end()) return;
     it->second.erase(c.id);
     if (it->second.empty()) paused.erase(it);
   }
 
   // An arrival of `c` is no longer waiting (handled, or thrown away).
-  void unqueue(Connection& c, size_t cost) { arrivals.remove(c.queued_bytes, c.ip, cost); }
+  void unqueue(Connection& c, size_t cost) { arrivals.remove(c.queued_bytes, c.client, cost); }
 
-  // The paused connections of `ip` that are well within the budgets again
-  // are read again. A connection paused for its address's share waits for
-  // the address's own arrivals to be handled, and each of them looks here.
-  void resume_within_budget(const std::string& ip) {
-    auto p = paused.find(ip);
-    if (p == paused.end() || !arrivals.address_may_resume(ip)) return;
+  // The paused connections of `client` that are well within the budgets again
+  // are read again. A connection paused for its client's share waits for
+  // the client's own arrivals to be handled, and each of them looks here.
+  void resume_within_budget(const std::string& client) {
+    auto p = paused.find(client);
+    if (p == paused.end() || !arrivals.client_may_resume(client)) return;
     // Resuming reads at once and may queue more: pick the connections first.
     std::vector<ConnectionId> resume;
     for (ConnectionId id : p->second) {
@@ -503,7 +506,7 @@ struct TcpServer::Impl : TurnRound::Member {
     forget_paused(c);
     discard_arrivals(c);
     const ConnectionId id = c.id;
-    resume_within_budget(std::string(c.ip));  // reads others, never this one
+    resume_within_budget(std::string(c.client));  // reads others, never this one
     Connection* still = find(id);
     if (still == nullptr) return;
     if (still->closing) return settle(id);
@@ -534,7 +537,7 @@ struct TcpServer::Impl : TurnRound::Member {
     c.inbox.pop_front();
     const Text peer = c.peer;
     if (!c.inbox.empty()) {
-      TurnRound::shared().join(this, c.ip, id);
+      TurnRound::shared().join(this, c.client, id);
     } else if (e.kind == Event::kClosed) {
       c.closing = true;
       settle(id);  // `c` may be gone from here on
@@ -553,7 +556,7 @@ struct TcpServer::Impl : TurnRound::Member {
         break;
       case Event::kMessage: {
         unqueue(c, e.cost);
-        resume_within_budget(std::string(c.ip));  // may read, and queue, more
+        resume_within_budget(std::string(c.client));  // may read, and queue, more
         ++c.handlers_running;
         auto handler = s.on_data_arrived;
         Bytes* outer_data = std::exchange(s.current_data_, &e.message);
@@ -670,7 +673,7 @@ size_t TcpServer::connection_count() const { return impl_->open_count; }
 
 void TcpServer::set_max_connections(size_t n) { impl_->max_connections = n; }
 
-void TcpServer::set_max_connections_per_address(size_t n) { impl_->max_per_address = n; }
+void TcpServer::set_max_connections_per_client(size_t n) { impl_->max_per_client = n; }
 
 void TcpServer::set_send_buffer(size_t bytes) { impl_->send_buffer = bytes; }
 

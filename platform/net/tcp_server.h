@@ -3,9 +3,10 @@
 // messages with every client. Every event reaches its handler through
 // `deliver` on the user-interface thread, from the event loop, one at a
 // time: each client's events in their order, clients taking turns.
-// Handlers know a peer by its address text "ip:port"; the server knows each
-// connection by an id of its own, so a client that reconnects from the same
-// address and port is a new connection.
+// Handlers know a peer by its address text "ip:port" ("[v6]:port"); the
+// server knows each connection by an id of its own, so a client that
+// reconnects from the same address and port is a new connection. What a
+// client may hold is counted per client machine (client_address.h).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,9 +48,9 @@ class TcpServer {
   bool connected(const Text& peer) const;
   size_t connection_count() const;
   // Connections beyond these are closed at once: in all (default 1000) and
-  // from one client address (default 16).
+  // from one client machine (default 16).
   void set_max_connections(size_t n);
-  void set_max_connections_per_address(size_t n);
+  void set_max_connections_per_client(size_t n);
   // The kernel's send buffer of each connection accepted from now on, in
   // bytes (SO_SNDBUF; the kernel doubles it for its bookkeeping). 0, the
   // default, leaves the kernel's own, which grows to tcp_wmem's largest (4
@@ -58,20 +59,20 @@ class TcpServer {
   // What may wait to go out, counted as the memory it holds (0: no bound).
   // A connection that would hold more than `per_connection` behind a reply
   // still going out is dropped as one that does not read (one reply of any
-  // size may always go out). Over `per_address` (all connections of one
-  // client address) or `in_all`, counted over every server of the thread,
-  // the connection holding most of that address, or of the address holding
+  // size may always go out). Over `per_client` (all connections of one
+  // client machine) or `in_all`, counted over every server of the thread,
+  // the connection holding most of that client, or of the client holding
   // most in all, is dropped the same way, until they hold; each server holds
   // the thread's count to its own numbers when it sends.
   struct Budgets {
     size_t per_connection = 0;
-    size_t per_address = 0;
+    size_t per_client = 0;
     size_t in_all = 0;
   };
   void set_budgets(const Budgets& budgets);
   // Arrivals waiting for their handlers (say during a long announcement):
-  // beyond `per_connection` of one connection, or its address's share of
-  // `per_port` (shared by the client addresses with arrivals waiting), that
+  // beyond `per_connection` of one connection, or its client's share of
+  // `per_port` (shared by the clients with arrivals waiting), that
   // connection is not read until they are handled, so the kernel pushes back
   // on its peer. 0 bounds nothing; unless set, 1 MiB and 16 MiB.
   struct ArrivalBudgets {

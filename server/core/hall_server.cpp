@@ -43,12 +43,12 @@ HallServer::HallServer()
   // title ports count theirs together, the upload service (its own thread)
   // its own.
   for (TcpServer* port : {&service_server, &shop_server, &title_server}) {
-    port->set_max_connections_per_address(kConnectionsPerPc);
+    port->set_max_connections_per_client(kConnectionsPerPc);
     port->set_budgets(reply_budgets());
     port->set_arrival_budgets(arrival_budgets());
     port->set_send_buffer(kLanSendBuffer);
   }
-  upload_service.set_max_connections_per_address(kConnectionsPerPc);
+  upload_service.set_max_connections_per_client(kConnectionsPerPc);
   upload_service.set_send_budgets(reply_budgets());
   upload_service.set_call_rules(upload_call_rules());
 }

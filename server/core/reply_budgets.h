@@ -15,7 +15,7 @@ inline TcpServer::Budgets reply_budgets() {
   // does not read.
   b.per_connection = 16u << 20;
   // One PC runs a handful of the programs: two such connections' worth.
-  b.per_address = 32u << 20;
+  b.per_client = 32u << 20;
   // All PCs together: what the front-desk PC can spare beside the console
   // (which starts at about 55 MB), however many PCs stop reading at once.
   b.in_all = 256u << 20;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/net/client_address.h"
+
 namespace hall {
 
 std::vector<OrderLine> OrderBounds::admit(const std::string& address, std::vector<OrderLine> lines,
                                           size_t catalogue_size, const RowCounter& listed_rows) {
-  const std::string ip = address.substr(0, address.rfind(':'));
+  const std::string ip = client_of_peer(Text::from_gbk(address)).gbk();
   std::set<Text>& names = names_of_[ip];
   const size_t asked = lines.size();
   const size_t per_order = std::max<size_t>(catalogue_size, 1);

@@ -21,7 +21,7 @@ inline RpcServer::CallRules upload_call_rules() {
   r.reading_budget = 4 * (size_t{kUploadReceiveCap} + 4);
   // One call per PC at a time: one PC's four programs cannot take the room
   // from the others, and room goes first to the PC read longest ago.
-  r.calls_per_address = 1;
+  r.calls_per_client = 1;
   // A LAN never holds a caller's bytes back for 3 s: such a caller has
   // stopped, and its room goes to those that wait.
   r.stall_ms = 3000;

@@ -37,7 +37,7 @@ inline const Text kLocalhost = Text::from_gbk("127.0.0.1");
 inline TcpServer::Budgets reply_budgets() {
   TcpServer::Budgets b;
   b.per_connection = 16u << 20;
-  b.per_address = 32u << 20;
+  b.per_client = 32u << 20;
   b.in_all = 256u << 20;
   return b;
 }

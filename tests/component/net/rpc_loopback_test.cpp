@@ -139,7 +139,7 @@ TEST_F(RemoteCall, APeerSpeakingNonsenseIsDroppedAndOthersServed) {
 }
 
 TEST_F(RemoteCall, ManyIdleConnectionsAndSeveralUploadsAtOnceAreAllServed) {
-  server.set_max_connections_per_address(1000);  // they all come from 127.0.0.1
+  server.set_max_connections_per_client(1000);  // they all come from 127.0.0.1
   std::vector<std::unique_ptr<RawPeer>> idle(200);  // clients that connected and wait
   for (auto& p : idle) {
     p = std::make_unique<RawPeer>();

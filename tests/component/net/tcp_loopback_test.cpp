@@ -276,7 +276,7 @@ TEST_F(Loopback, APeerThatClosesWhileNotBeingReadHasItsMessagesThenItsClose) {
 }
 
 TEST_F(Loopback, TwoHundredConnectionsAtOnceAreAllServed) {
-  server.set_max_connections_per_address(1000);  // they all come from 127.0.0.1
+  server.set_max_connections_per_client(1000);  // they all come from 127.0.0.1
   std::vector<std::unique_ptr<RawPeer>> peers;
   for (int i = 0; i < 200; ++i) {
     peers.push_back(std::make_unique<RawPeer>());

@@ -10,7 +10,7 @@ namespace hall {
 inline RpcServer::CallRules upload_rules() {
   RpcServer::CallRules r;
   r.reading_budget = 4 * (size_t{kUploadReceiveCap} + 4);
-  r.calls_per_address = 1;
+  r.calls_per_client = 1;
   r.stall_ms = 3000;
   r.call_window_ms = 9000;
   r.judge_after_ms = 2000;

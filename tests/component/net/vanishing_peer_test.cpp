@@ -226,7 +226,7 @@ TEST_F(Peers, APipelinedBacklogLetsALaterClientIn) {
 }
 
 TEST_F(Peers, OneAddressCannotTakeEveryPlace) {
-  server.set_max_connections_per_address(3);
+  server.set_max_connections_per_client(3);
   std::vector<std::unique_ptr<RawPeer>> held(4);
   for (auto& p : held) {
     p = std::make_unique<RawPeer>();
