@@ -177,7 +177,7 @@ ReceiveQueues receive_queues(int port) {
 }  // namespace
 
 // `pcs` PCs x 16 connections on the upload port, each writing 1 MiB calls
-// back to back and reading nothing, for 20 s: what waits in the kernel.
+// back to back and reading nothing, for 40 s: what waits in the kernel.
 void receive_memory_scenario(Hall& hall, int pcs) {
   const char* S = "rcvmem";
   const std::string block = frame(upload_call(std::string((1 << 20) - 16, 'c')));
@@ -188,7 +188,7 @@ void receive_memory_scenario(Hall& hall, int pcs) {
   ReceiveQueues peak;
   const long rss_before = hall.rss_kb();
   long rss_peak = rss_before;
-  const double end = now_s() + 20;
+  const double end = now_s() + 40;
   double next_look = 0;
   while (now_s() < end) {
     for (size_t i = 0; i < conns.size(); ++i) {
@@ -218,14 +218,17 @@ void receive_memory_scenario(Hall& hall, int pcs) {
 }
 
 // `pcs` PCs each sending `mb`-MiB upload calls back to back for `seconds`
-// (no name check: each is answered "ERR" once read whole): the calls each
-// PC had answered, how long each waited, and those dropped unanswered.
+// (no name check: each is answered "ERR" once read whole), each call on a
+// connection of its own as songdesk makes it (BUSY_UPLOAD_CONNECT=once:
+// every call on one connection): the calls each PC had answered, how long
+// each waited, and those dropped unanswered.
 void big_upload_scenario(Hall&, double seconds) {
   const char* S = "bigupload";
   const int pcs = 40;
   const double mb = std::getenv("BUSY_UPLOAD_MB") ? std::atof(std::getenv("BUSY_UPLOAD_MB")) : 16;
   const size_t size = std::min<size_t>(size_t(mb * (1 << 20)), (16u << 20) - 16);
   const std::string call = upload_call(std::string(size, 'b'));
+  const bool one_connection = std::getenv("BUSY_UPLOAD_CONNECT") && std::string(std::getenv("BUSY_UPLOAD_CONNECT")) == "once";
   std::vector<int> answered(pcs, 0), dropped(pcs, 0);
   std::vector<std::vector<double>> waits(pcs);
   std::vector<double> drop_after;
@@ -242,6 +245,7 @@ void big_upload_scenario(Hall&, double seconds) {
         if (c.send(call, 15) && c.read(m, 15) == Conn::Got::message) {
           ++answered[size_t(p)];
           waits[size_t(p)].push_back(now_s() - t);
+          if (!one_connection) c.close();
         } else {
           ++dropped[size_t(p)];
           std::lock_guard<std::mutex> lock(mu);
@@ -259,8 +263,8 @@ void big_upload_scenario(Hall&, double seconds) {
   std::sort(all.begin(), all.end());
   std::sort(drop_after.begin(), drop_after.end());
   char buf[240];
-  std::snprintf(buf, sizeof buf, "%d PCs, %.1f MiB calls back to back for %.0f s", pcs, double(size) / (1 << 20),
-                seconds);
+  std::snprintf(buf, sizeof buf, "%d PCs, %.1f MiB calls back to back for %.0f s, %s", pcs,
+                double(size) / (1 << 20), seconds, one_connection ? "all on one connection" : "a connection each");
   figure(S, "callers", buf);
   int total_dropped = 0;
   for (int d : dropped) total_dropped += d;
@@ -281,7 +285,7 @@ void big_upload_scenario(Hall&, double seconds) {
 // as fast as the shop port takes them, for `seconds`: the lines stderr got.
 void order_flood_scenario(Hall& hall, double seconds) {
   const char* S = "orderflood";
-  const int before = log_lines(hall, gbk("订单"));
+  const int before = log_lines(hall, "订单");  // stderr is UTF-8
   Conn c;
   if (!c.open(5, kShopPort)) {
     figure(S, "connect", "failed");
@@ -296,7 +300,7 @@ void order_flood_scenario(Hall& hall, double seconds) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   figure(S, "one PC's orders with a 100-byte machine name", std::to_string(sent) + " sent in " +
                                                                    std::to_string(int(seconds)) + " s");
-  figure(S, "stderr lines about orders", std::to_string(log_lines(hall, gbk("订单")) - before));
+  figure(S, "stderr lines about orders", std::to_string(log_lines(hall, "订单") - before));
 }
 
 // RSS before, during and 60 s after a 39-PC picture flood on the shop port,
