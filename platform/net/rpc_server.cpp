@@ -54,6 +54,7 @@ struct RpcServer::Impl {
   std::atomic<size_t> max_per_client{kMaxConnectionsPerAddress};
   CallRules rules;
   TcpServer::Budgets budgets;
+  size_t receive_buffer = 0;
   std::atomic<int> port{0};
   std::unique_ptr<ServiceThread> thread;
   Routine routine;
@@ -73,6 +74,7 @@ struct RpcServer::Impl {
     server->set_max_connections(max_connections);
     server->set_max_connections_per_client(max_per_client);
     server->set_budgets(budgets);
+    server->set_receive_buffer(receive_buffer);
     server->on_client_connected = [this](const Text&) { caller(server->connection()); };
     server->on_bytes_read = [this](Id id) { admit(id); };
     server->on_data_arrived = [this](const Bytes&, const Text& peer) {
@@ -368,6 +370,8 @@ void RpcServer::set_max_connections_per_client(size_t n) {
 }
 
 void RpcServer::set_call_rules(const CallRules& rules) { impl_->rules = rules; }
+
+void RpcServer::set_receive_buffer(size_t bytes) { impl_->receive_buffer = bytes; }
 
 void RpcServer::set_send_budgets(const TcpServer::Budgets& budgets) { impl_->budgets = budgets; }
 

@@ -40,6 +40,10 @@ class RpcServer {
   // from one client machine (default 16).
   void set_max_connections(size_t n);
   void set_max_connections_per_client(size_t n);
+  // The kernel's receive buffer of each connection (see
+  // TcpServer::set_receive_buffer): what a caller held while it waits for
+  // room leaves unread. Set before `start`.
+  void set_receive_buffer(size_t bytes);
 
   // Which calls are read, and which are ended. Calls whose bytes arrive at
   // once hold at most `reading_budget` bytes together, counted by the

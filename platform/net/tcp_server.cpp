@@ -40,7 +40,15 @@ constexpr size_t within(size_t budget) { return budget == 0 ? SIZE_MAX : budget;
 
 // With no descriptor left for a new connection, the listener is looked at
 // again after this, or as soon as one of our connections ends.
+
 constexpr int kAcceptPauseMs = 100;
+
+// A kernel buffer of a socket (SO_SNDBUF, SO_RCVBUF); 0 leaves the kernel's.
+void set_buffer(int fd, int which, size_t bytes) {
+  if (bytes == 0) return;
+  const int size = int(std::min<size_t>(bytes, 1u << 30));
+  ::setsockopt(fd, SOL_SOCKET, which, &size, sizeof size);
+}
 
 // One event of a connection, waiting for its handler.
 struct Event {
@@ -118,7 +126,8 @@ struct TcpServer::Impl : TurnRound::Member {
   Connection* running = nullptr;  // the connection whose arrival is handled
   std::map<std::string, size_t> per_client;  // open sockets per client machine
   size_t open_count = 0;
-  size_t send_buffer = 0;  // SO_SNDBUF of each connection; 0: the kernel's own
+  size_t send_buffer = 0;     // SO_SNDBUF of each connection; 0: the kernel's own
+  size_t receive_buffer = 0;  // SO_RCVBUF of each connection; 0: the kernel's own
   ArrivalLedger arrivals;  // waiting for their handlers
   // Connections not read until their arrivals are handled, per client machine.
   std::unordered_map<std::string, std::set<ConnectionId>> paused;
@@ -202,12 +211,12 @@ struct TcpServer::Impl : TurnRound::Member {
         ::close(fd);
         continue;
       }
-      // Sized for a LAN: what a peer that does not read pins in the kernel
-      // stays small beside what waits here, which the budgets count.
-      if (send_buffer > 0) {
-        const int bytes = int(std::min<size_t>(send_buffer, 1u << 30));
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
-      }
+      // Sized for a LAN: what a peer that does not read pins in the kernel,
+      // and what one that is not read (paused, held) leaves there, stays
+      // small beside what waits here, which the budgets count. A buffer set
+      // is never grown by the kernel.
+      set_buffer(fd, SO_SNDBUF, send_buffer);
+      set_buffer(fd, SO_RCVBUF, receive_buffer);
       const ConnectionId id = next_id++;
       if (!PollSet::here().add(fd, kReading, [this, id](uint32_t events) { ready(id, events); })) {
         ::close(fd);
@@ -601,6 +610,9 @@ bool TcpServer::listen(int port) {
   const int fd = listen_on(port, kListenBacklog, &bound);
   if (fd < 0) return false;
   Impl* impl = impl_.get();
+  // Connections inherit it: their first bytes, before they are accepted,
+  // are held to it too.
+  set_buffer(fd, SO_RCVBUF, impl_->receive_buffer);
   if (!PollSet::here().add(fd, EPOLLIN, [impl](uint32_t) { impl->accept_pending(); })) {
     ::close(fd);
     return false;
@@ -676,6 +688,8 @@ void TcpServer::set_max_connections(size_t n) { impl_->max_connections = n; }
 void TcpServer::set_max_connections_per_client(size_t n) { impl_->max_per_client = n; }
 
 void TcpServer::set_send_buffer(size_t bytes) { impl_->send_buffer = bytes; }
+
+void TcpServer::set_receive_buffer(size_t bytes) { impl_->receive_buffer = bytes; }
 
 void TcpServer::set_arrival_budgets(const ArrivalBudgets& budgets) { impl_->arrivals.set_budgets(budgets); }
 

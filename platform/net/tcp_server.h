@@ -51,11 +51,14 @@ class TcpServer {
   // from one client machine (default 16).
   void set_max_connections(size_t n);
   void set_max_connections_per_client(size_t n);
-  // The kernel's send buffer of each connection accepted from now on, in
-  // bytes (SO_SNDBUF; the kernel doubles it for its bookkeeping). 0, the
-  // default, leaves the kernel's own, which grows to tcp_wmem's largest (4
-  // MiB) for a peer that does not read, outside every budget here.
+  // The kernel's buffers of each connection accepted from now on, in bytes
+  // (SO_SNDBUF, SO_RCVBUF; the kernel doubles each for its bookkeeping and
+  // never grows one that is set). 0, the default, leaves the kernel's own,
+  // which grow to tcp_wmem's and tcp_rmem's largest (4 and 32 MiB here) for
+  // a peer that does not read, or one that sends while it is not read
+  // (paused, held), outside every budget here.
   void set_send_buffer(size_t bytes);
+  void set_receive_buffer(size_t bytes);
   // What may wait to go out, counted as the memory it holds (0: no bound).
   // A connection that would hold more than `per_connection` behind a reply
   // still going out is dropped as one that does not read (one reply of any

@@ -47,8 +47,10 @@ HallServer::HallServer()
     port->set_budgets(reply_budgets());
     port->set_arrival_budgets(arrival_budgets());
     port->set_send_buffer(kLanSendBuffer);
+    port->set_receive_buffer(kLanRequestReceiveBuffer);
   }
   upload_service.set_max_connections_per_client(kConnectionsPerPc);
+  upload_service.set_receive_buffer(kLanUploadReceiveBuffer);
   upload_service.set_send_budgets(reply_budgets());
   upload_service.set_call_rules(upload_call_rules());
 }
