@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <limits>
 #include <map>
 #include <unordered_map>
 #include <string>
@@ -33,8 +32,8 @@ struct Caller {
   std::string client;  // its machine (client_address.h)
   bool reading = false;  // its call under way is being read
   bool waiting = false;  // held until there is room for its call
-  qint64 call_started_ms = 0;  // its call's first bytes came
-  qint64 read_from_ms = 0;     // reading began
+  qint64 waiting_since_ms = 0;  // its call began to wait for room
+  qint64 read_from_ms = 0;      // reading began
   qint64 last_byte_ms = 0;
   qint64 bytes = 0;       // read since reading began
   size_t buffered = 0;    // the call's bytes at the last look
@@ -128,32 +127,29 @@ struct RpcServer::Impl {
     Caller& c = caller(id);
     if (c.reading) return count_bytes(id, c, p.buffered);
     if (c.waiting) return;
-    const qint64 now = clock.elapsed();
     if (client_may_read(c.client) && !another_client_waits(c.client) && fits(room_for(id))) {
-      start_reading(id, c, now);
+      start_reading(id, c);
     } else {
-      wait(id, c, now);
+      wait(id, c);
     }
   }
 
-  void wait(Id id, Caller& c, qint64 call_started_ms) {
+  void wait(Id id, Caller& c) {
     server->hold(id, true);
     c.waiting = true;
-    c.call_started_ms = call_started_ms;
+    c.waiting_since_ms = clock.elapsed();
     waiting.push_back(id);
-    keep_checking();
   }
 
-  void start_reading(Id id, Caller& c, qint64 call_started_ms) {
+  void start_reading(Id id, Caller& c) {
     if (!c.reading) ++reading;
     c.reading = true;
-    start_call(id, c, call_started_ms);
+    start_call(id, c);
     keep_checking();
   }
 
-  void start_call(Id id, Caller& c, qint64 call_started_ms) {
+  void start_call(Id id, Caller& c) {
     const qint64 now = clock.elapsed();
-    c.call_started_ms = call_started_ms;
     c.read_from_ms = now;
     c.last_byte_ms = now;
     c.bytes = 0;
@@ -189,29 +185,29 @@ struct RpcServer::Impl {
     if (checker && !checker->isActive()) checker->start(kCheckMs);
   }
 
-  // Ends the calls that have stalled or cannot be in in time, and the
-  // waiting calls whose time is up.
+  // Ends the calls being read that have stalled or cannot be in in time. A
+  // call waiting for room is never ended for its wait: its caller decides
+  // how long it waits, and one that gives up resets its connection.
   void check() {
     const qint64 now = clock.elapsed();
     std::vector<Id> ended;
     for (const auto& [id, c] : callers) {
-      if (c.waiting && rules.call_window_ms > 0 && now - c.call_started_ms >= rules.call_window_ms)
-        ended.push_back(id);
       if (c.reading && server->progress(id).buffered > 0 && (stalled(c, now) || too_late(id, c, now)))
         ended.push_back(id);
     }
     for (Id id : ended) end(id);
-    if (reading == 0 && waiting.empty()) checker->stop();
+    if (reading == 0) checker->stop();
   }
 
   bool stalled(const Caller& c, qint64 now) const {
     return rules.stall_ms > 0 && now - c.last_byte_ms >= rules.stall_ms;
   }
 
-  // Whether the call, at its rate so far, cannot be in by the time it must.
+  // Whether the call, at its rate so far, cannot be in by the time it must,
+  // counted from the start of its reading.
   bool too_late(Id id, const Caller& c, qint64 now) const {
     if (rules.call_window_ms <= 0) return false;
-    const qint64 end_by = c.call_started_ms + rules.call_window_ms;
+    const qint64 end_by = c.read_from_ms + rules.call_window_ms;
     if (now >= end_by) return true;
     const qint64 age = now - c.read_from_ms;
     if (age < rules.judge_after_ms || c.bytes == 0) return false;  // too early to judge; or stalled
@@ -232,9 +228,9 @@ struct RpcServer::Impl {
       const bool open = server->connected(id);
       if (open && server->progress(id).buffered > 0) {  // its next call is under way
         if (!c.reading) return;                            // it waits already
-        if (!another_client_waits(c.client)) return start_call(id, c, clock.elapsed());
+        if (!another_client_waits(c.client)) return start_call(id, c);
         stop_reading(c);  // it queues behind the clients that wait
-        wait(id, c, clock.elapsed());
+        wait(id, c);
       } else {
         stop_reading(c);
         if (c.waiting) {  // its call was whole before it was held
@@ -251,18 +247,21 @@ struct RpcServer::Impl {
     waiting.erase(std::remove(waiting.begin(), waiting.end(), id), waiting.end());
   }
 
-  // Free room goes to the waiting call of the client read longest ago (or
-  // never), the longest waiting first among its calls; when that call does
-  // not fit yet, the others wait behind it.
+  // Free room goes to the waiting call of the client read longest ago, the
+  // longest waiting first among its calls; when that call does not fit yet,
+  // the others wait behind it. A client not read while it has had a
+  // connection counts from the time its call began to wait: one that closes
+  // after each call and comes back at once (as songdesk does) is not taken
+  // for one never read, which would go ahead of every client that waits.
   void hand_out() {
     for (;;) {
       auto next = waiting.end();
       qint64 next_turn = 0;
       for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-        const std::string& client = callers.at(*it).client;
-        if (!client_may_read(client)) continue;
-        auto turn = last_turn.find(client);
-        const qint64 t = turn == last_turn.end() ? std::numeric_limits<qint64>::min() : turn->second;
+        const Caller& c = callers.at(*it);
+        if (!client_may_read(c.client)) continue;
+        auto turn = last_turn.find(c.client);
+        const qint64 t = turn == last_turn.end() ? c.waiting_since_ms : turn->second;
         if (next == waiting.end() || t < next_turn) {
           next = it;
           next_turn = t;
@@ -272,7 +271,7 @@ struct RpcServer::Impl {
       const Id id = *next;
       Caller& c = callers.at(id);
       unwait(id, c);
-      start_reading(id, c, c.call_started_ms);
+      start_reading(id, c);
       server->hold(id, false);
     }
   }

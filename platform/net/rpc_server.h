@@ -50,13 +50,15 @@ class RpcServer {
   // lengths they announce (one call may always be read), and at most
   // `calls_per_client` of them come from one client machine; other callers
   // wait, unread, and free room goes first to the client that was read
-  // longest ago. A call is ended (its connection closed, the call never
-  // run) when its bytes stop coming for `stall_ms`, or when, from
+  // longest ago (one not read while connected: from when its call began to
+  // wait). A call being read is ended (its connection closed, the call
+  // never run) when its bytes stop coming for `stall_ms`, or when, from
   // `judge_after_ms` of reading on, it cannot at its rate so far be in
-  // within `call_window_ms` of its first bytes, its wait for room included;
-  // a waiting call whose window has passed is never read. A call whose
-  // caller has gone before it was read never runs. 0 turns a rule off; the
-  // defaults read one call at a time and end none. Set before `start`.
+  // within `call_window_ms` of the start of its reading. A call is never
+  // ended for its wait for room: its caller decides how long it waits. A
+  // call whose caller has gone before it was read never runs. 0 turns a
+  // rule off; the defaults read one call at a time and end none. Set before
+  // `start`.
   struct CallRules {
     size_t reading_budget = 0;     // 0: one call at a time
     size_t calls_per_client = 0;  // 0: any number

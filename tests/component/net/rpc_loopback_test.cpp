@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
 #include <future>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <random>
 #include <thread>
 
@@ -429,6 +431,55 @@ TEST_F(UploadSlots, BackToBackCallsLetAWaitingPcIn) {
   EXPECT_EQ(calls_from["127.0.0.1"], 1);
   for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
     EXPECT_GT(calls_from[from], 1) << from;  // they are served as well
+}
+
+}  // namespace
+}  // namespace hall
+
+namespace hall {
+namespace {
+
+// Twelve PCs upload back to back, each call on a connection of its own as
+// songdesk makes it, more than the service reads at a time: every call is
+// answered however long it waited for room, and no PC has more than twice
+// the turns of another.
+TEST(UploadTurns, CallersThatKeepComingBackShareTheRoomFairly) {
+  test_app();
+  RpcServer service(1u << 20);
+  RpcServer::CallRules rules;
+  rules.reading_budget = 2 * (64 * 1024 + 64);  // two calls at once
+  rules.calls_per_client = 1;
+  rules.call_window_ms = 300;  // less than a call waits here for room
+  rules.judge_after_ms = 100;
+  service.set_call_rules(rules);
+  ASSERT_TRUE(service.start(0, [](const RpcCall&) {
+    QThread::msleep(30);  // the song is stored
+    return Bytes("DGF");
+  }));
+  constexpr int kPcs = 12;
+  std::vector<int> answered(kPcs, 0), dropped(kPcs, 0);
+  std::atomic<bool> stop{false};
+  const Bytes call = frame_message(*encode_rpc(kUpload, Bytes(64 * 1024, 'u')));
+  std::vector<std::thread> pcs;
+  for (int p = 0; p < kPcs; ++p) {
+    pcs.emplace_back([&, p] {
+      const std::string from = "127.0.0." + std::to_string(2 + p);
+      while (!stop) {
+        RawClient c;
+        Bytes reply;
+        const bool ok = c.connect(service.port(), from.c_str()) && c.write(call) && c.receive(reply, 5000) &&
+                        decode_rpc(reply) && decode_rpc(reply)->body == "DGF";
+        ++(ok ? answered : dropped)[size_t(p)];
+      }
+    });
+  }
+  QThread::msleep(6000);
+  stop = true;
+  for (std::thread& t : pcs) t.join();
+  const auto [fewest, most] = std::minmax_element(answered.begin(), answered.end());
+  EXPECT_EQ(std::accumulate(dropped.begin(), dropped.end(), 0), 0) << "calls dropped while they waited";
+  EXPECT_GE(*fewest, 5);
+  EXPECT_LE(*most, 2 * *fewest) << "turns per PC from " << *fewest << " to " << *most;
 }
 
 }  // namespace
