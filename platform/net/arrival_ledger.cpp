@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/net/held_memory.h"
+
 namespace hall {
 namespace {
 
@@ -41,12 +43,14 @@ bool ArrivalLedger::add(size_t& connection, const std::string& client, size_t co
   connection += cost;
   const size_t from_client = by_client_[client] += cost;
   total_ += cost;
+  HeldMemory::here().change(0, cost);
   return connection > within(budgets_.per_connection) || from_client > share() ||
          (port_full() && from_client > kAlwaysRead);
 }
 
 void ArrivalLedger::remove(size_t& connection, const std::string& client, size_t cost) {
   connection -= std::min(cost, connection);
+  HeldMemory::here().change(std::min(cost, total_), 0);
   total_ -= std::min(cost, total_);
   auto a = by_client_.find(client);
   if (a == by_client_.end()) return;
@@ -56,6 +60,7 @@ void ArrivalLedger::remove(size_t& connection, const std::string& client, size_t
 
 void ArrivalLedger::clear() {
   by_client_.clear();
+  HeldMemory::here().change(total_, 0);
   total_ = 0;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/events/dispatch.h"
 #include "platform/net/client_address.h"
 #include "platform/net/connection_limits.h"
+#include "platform/net/held_memory.h"
 #include "platform/net/poll_set.h"
 #include "platform/net/rpc_frame.h"
 #include "platform/net/send_ledger.h"
@@ -324,6 +325,7 @@ struct RpcServer::Impl {
     reading = 0;
     TurnRound::end_here();
     SendLedger::end_here();
+    HeldMemory::end_here();
     PollSet::end_here();
   }
 };

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/net/held_memory.h"
 #include "platform/net/tcp_server.h"
 
 namespace hall {
@@ -27,6 +28,7 @@ struct SendLedger {
   void change(const std::string& client, size_t before, size_t after) {
     if (before == after) return;
     total = total - before + after;
+    HeldMemory::here().change(before, after);
     size_t& held = per_client[client];
     held = held - before + after;
     if (held == 0) per_client.erase(client);
