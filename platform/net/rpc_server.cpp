@@ -13,7 +13,6 @@
 
 #include "platform/events/dispatch.h"
 #include "platform/net/client_address.h"
-#include "platform/net/connection_limits.h"
 #include "platform/net/held_memory.h"
 #include "platform/net/poll_set.h"
 #include "platform/net/rpc_frame.h"
@@ -49,12 +48,8 @@ using Id = TcpServer::ConnectionId;
 // Everything but the thread and the settings is touched on the service
 // thread only.
 struct RpcServer::Impl {
-  uint32_t cap;
-  std::atomic<size_t> max_connections{kMaxConnections};
-  std::atomic<size_t> max_per_client{kMaxConnectionsPerAddress};
+  TcpServer::Settings settings;  // of its connections
   CallRules rules;
-  TcpServer::Budgets budgets;
-  size_t receive_buffer = 0;
   std::atomic<int> port{0};
   std::unique_ptr<ServiceThread> thread;
   Routine routine;
@@ -70,11 +65,8 @@ struct RpcServer::Impl {
 
   bool listen(int port_wanted) {
     clock.start();
-    server = std::make_unique<TcpServer>(cap);
-    server->set_max_connections(max_connections);
-    server->set_max_connections_per_client(max_per_client);
-    server->set_budgets(budgets);
-    server->set_receive_buffer(receive_buffer);
+    server = std::make_unique<TcpServer>(settings.receive_cap);
+    server->configure(settings);
     server->on_client_connected = [this](const Text&) { caller(server->connection()); };
     server->on_bytes_read = [this](Id id) { admit(id); };
     server->on_data_arrived = [this](const Bytes&, const Text& peer) {
@@ -99,7 +91,7 @@ struct RpcServer::Impl {
   // length is not in.
   size_t room_for(Id id) const {
     const TcpServer::Progress p = server->progress(id);
-    return (p.length > 0 ? p.length : size_t{cap}) + 4;
+    return (p.length > 0 ? p.length : size_t{settings.receive_cap}) + 4;
   }
 
   size_t reading_from(const std::string& client) const {
@@ -252,7 +244,7 @@ struct RpcServer::Impl {
   // longest waiting first among its calls; when that call does not fit yet,
   // the others wait behind it. A client not read while it has had a
   // connection counts from the time its call began to wait: one that closes
-  // after each call and comes back at once (as songdesk does) is not taken
+  // after each call and comes back at once is not taken
   // for one never read, which would go ahead of every client that waits.
   void hand_out() {
     for (;;) {
@@ -331,7 +323,7 @@ struct RpcServer::Impl {
 };
 
 RpcServer::RpcServer(uint32_t receive_cap) : impl_(std::make_unique<Impl>()) {
-  impl_->cap = receive_cap;
+  impl_->settings.receive_cap = receive_cap;
 }
 
 RpcServer::~RpcServer() { stop(); }
@@ -358,22 +350,28 @@ void RpcServer::stop() {
 
 int RpcServer::port() const { return impl_->port; }
 
+void RpcServer::configure(const TcpServer::Settings& settings) {
+  const uint32_t cap = impl_->settings.receive_cap;
+  impl_->settings = settings;
+  impl_->settings.receive_cap = cap;
+}
+
+const TcpServer::Settings& RpcServer::settings() const { return impl_->settings; }
+
 void RpcServer::set_max_connections(size_t n) {
-  impl_->max_connections = n;
+  impl_->settings.max_connections = n;
   if (impl_->thread)
     impl_->thread->run_blocking([impl = impl_.get(), n] { impl->server->set_max_connections(n); });
 }
 
 void RpcServer::set_max_connections_per_client(size_t n) {
-  impl_->max_per_client = n;
+  impl_->settings.max_connections_per_client = n;
   if (impl_->thread)
     impl_->thread->run_blocking([impl = impl_.get(), n] { impl->server->set_max_connections_per_client(n); });
 }
 
 void RpcServer::set_call_rules(const CallRules& rules) { impl_->rules = rules; }
 
-void RpcServer::set_receive_buffer(size_t bytes) { impl_->receive_buffer = bytes; }
-
-void RpcServer::set_send_budgets(const TcpServer::Budgets& budgets) { impl_->budgets = budgets; }
+const RpcServer::CallRules& RpcServer::call_rules() const { return impl_->rules; }
 
 }  // namespace hall

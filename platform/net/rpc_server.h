@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-#include "platform/net/frame_limits.h"
 #include "platform/net/tcp_server.h"
 #include "platform/text/text.h"
 
@@ -26,7 +25,9 @@ class RpcServer {
   // caller then runs into its wait limit).
   using Routine = std::function<std::optional<Bytes>(const RpcCall& call)>;
 
-  explicit RpcServer(uint32_t receive_cap = kUploadReceiveCap);
+  // `receive_cap`: the largest call taken; a length above it closes the
+  // caller's connection.
+  explicit RpcServer(uint32_t receive_cap);
   ~RpcServer();  // stops the service; waits for a routine that runs
   RpcServer(const RpcServer&) = delete;
   RpcServer& operator=(const RpcServer&) = delete;
@@ -36,14 +37,16 @@ class RpcServer {
   bool start(int port, Routine routine);
   void stop();
   int port() const;  // 0 when not started
-  // Connections beyond these are closed at once: in all (default 1000) and
-  // from one client machine (default 16).
+  // Every number of its connections, as a TcpServer's (the receive cap
+  // stays the constructor's): connection caps, kernel buffers, what its
+  // answers may hold while they wait to go out (counted in the service
+  // thread's own ledger) and arrivals waiting for their calls to run. None
+  // unless set. Set before `start`; the connection caps may also be
+  // changed later, one at a time.
+  void configure(const TcpServer::Settings& settings);
+  const TcpServer::Settings& settings() const;
   void set_max_connections(size_t n);
   void set_max_connections_per_client(size_t n);
-  // The kernel's receive buffer of each connection (see
-  // TcpServer::set_receive_buffer): what a caller held while it waits for
-  // room leaves unread. Set before `start`.
-  void set_receive_buffer(size_t bytes);
 
   // Which calls are read, and which are ended. Calls whose bytes arrive at
   // once hold at most `reading_budget` bytes together, counted by the
@@ -60,18 +63,15 @@ class RpcServer {
   // rule off; the defaults read one call at a time and end none. Set before
   // `start`.
   struct CallRules {
-    size_t reading_budget = 0;     // 0: one call at a time
+    size_t reading_budget = 0;    // 0: one call at a time
     size_t calls_per_client = 0;  // 0: any number
     int stall_ms = 0;
     int call_window_ms = 0;
     int judge_after_ms = 0;
+    bool operator==(const CallRules&) const = default;
   };
   void set_call_rules(const CallRules& rules);
-  // What its answers may hold while they wait to go out, counted in the
-  // service thread's own ledger (see TcpServer::set_budgets; none unless
-  // set). Set before `start`.
-  void set_send_budgets(const TcpServer::Budgets& budgets);
-
+  const CallRules& call_rules() const;
   struct Impl;
 
  private:

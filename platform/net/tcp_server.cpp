@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/events/clock.h"
 #include "platform/events/dispatch.h"
 #include "platform/net/arrival_ledger.h"
 #include "platform/net/client_address.h"
@@ -42,6 +43,7 @@ constexpr size_t within(size_t budget) { return budget == 0 ? SIZE_MAX : budget;
 // again after this, or as soon as one of our connections ends.
 
 constexpr int kAcceptPauseMs = 100;
+constexpr int64_t kMinuteMs = 60 * 1000;
 
 // A kernel buffer of a socket (SO_SNDBUF, SO_RCVBUF); 0 leaves the kernel's.
 void set_buffer(int fd, int which, size_t bytes) {
@@ -106,14 +108,11 @@ std::atomic<unsigned long> listener_reports{0};
 // goes to the kernel at once when nothing of its connection waits to go out.
 struct TcpServer::Impl : TurnRound::Member {
   TcpServer* owner;
-  uint32_t cap;
-  size_t max_connections = kMaxConnections;
-  size_t max_per_client = kMaxConnectionsPerAddress;
-  TcpServer::Budgets budgets;
+  TcpServer::Settings settings;  // every number, the kernel buffers included
   int listener = -1;
   int bound_port = 0;
   bool accept_paused = false;    // no descriptor was left: the listener is not watched
-  bool told_accept_pause = false;
+  int64_t told_accept_pause_ms = -1;  // when stderr last said so
   // By id: a peer's address text names it for handlers only. An entry stays
   // until its close has been handled, while a new connection from the same
   // address and port (a client that reset and came back) is another entry.
@@ -126,8 +125,6 @@ struct TcpServer::Impl : TurnRound::Member {
   Connection* running = nullptr;  // the connection whose arrival is handled
   std::map<std::string, size_t> per_client;  // open sockets per client machine
   size_t open_count = 0;
-  size_t send_buffer = 0;     // SO_SNDBUF of each connection; 0: the kernel's own
-  size_t receive_buffer = 0;  // SO_RCVBUF of each connection; 0: the kernel's own
   ArrivalLedger arrivals;  // waiting for their handlers
   // Connections not read until their arrivals are handled, per client machine.
   std::unordered_map<std::string, std::set<ConnectionId>> paused;
@@ -206,7 +203,8 @@ struct TcpServer::Impl : TurnRound::Member {
         return;
       }
       std::string client = client_of_address(ip);
-      if (open_count >= max_connections || per_client[client] >= max_per_client) {
+      if (open_count >= within(settings.max_connections) ||
+          per_client[client] >= within(settings.max_connections_per_client)) {
         if (per_client[client] == 0) per_client.erase(client);
         ::close(fd);
         continue;
@@ -215,8 +213,8 @@ struct TcpServer::Impl : TurnRound::Member {
       // and what one that is not read (paused, held) leaves there, stays
       // small beside what waits here, which the budgets count. A buffer set
       // is never grown by the kernel.
-      set_buffer(fd, SO_SNDBUF, send_buffer);
-      set_buffer(fd, SO_RCVBUF, receive_buffer);
+      set_buffer(fd, SO_SNDBUF, settings.send_buffer);
+      set_buffer(fd, SO_RCVBUF, settings.receive_buffer);
       const ConnectionId id = next_id++;
       if (!PollSet::here().add(fd, kReading, [this, id](uint32_t events) { ready(id, events); })) {
         ::close(fd);
@@ -227,7 +225,7 @@ struct TcpServer::Impl : TurnRound::Member {
       c.fd = fd;
       const bool v6 = ip.find(':') != std::string::npos;
       c.peer = Text::from_utf8((v6 ? '[' + ip + ']' : ip) + ':' + std::to_string(port));
-      c.framer = Framer(cap);
+      c.framer = Framer(settings.receive_cap);
       newest[c.peer] = id;
       ++per_client[client];
       c.client = std::move(client);
@@ -243,8 +241,10 @@ struct TcpServer::Impl : TurnRound::Member {
   void pause_accepting(int error) {
     accept_paused = true;
     PollSet::here().modify(listener, 0);
-    if (!told_accept_pause) {
-      told_accept_pause = true;
+    // Said once a minute while the shortage lasts, not at every look.
+    const int64_t now = current_clock().elapsed_ms();
+    if (told_accept_pause_ms < 0 || now - told_accept_pause_ms >= kMinuteMs) {
+      told_accept_pause_ms = now;
       const QString program = QCoreApplication::instance() ? QCoreApplication::applicationName()
                                                            : QStringLiteral("hall");
       std::fprintf(stderr, "%s: port %d: %s; new connections wait until a descriptor is free\n",
@@ -401,7 +401,7 @@ struct TcpServer::Impl : TurnRound::Member {
     } else {
       // Behind what waits already: a peer that keeps this much waiting does
       // not read. Drop it before it costs memory.
-      if (c.out.held() + message.size() + 4 > within(budgets.per_connection)) {
+      if (c.out.held() + message.size() + 4 > within(settings.budgets.per_connection)) {
         drop(c);
         return false;
       }
@@ -410,7 +410,7 @@ struct TcpServer::Impl : TurnRound::Member {
         q.append(message.data(), message.size());
       });
     }
-    keep_budgets(c.client, budgets);
+    keep_budgets(c.client, settings.budgets);
     return open_connection(id) != nullptr;
   }
 
@@ -597,7 +597,7 @@ struct TcpServer::Impl : TurnRound::Member {
 
 TcpServer::TcpServer(uint32_t receive_cap) : impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
-  impl_->cap = receive_cap;
+  impl_->settings.receive_cap = receive_cap;
 }
 
 TcpServer::~TcpServer() = default;
@@ -605,14 +605,14 @@ TcpServer::~TcpServer() = default;
 bool TcpServer::listen(int port) {
   close();
   if (port < 0 || port > 65535) return false;
-  raise_open_file_limit(impl_->max_connections);
+  raise_open_file_limit(impl_->settings.max_connections);
   int bound = 0;
-  const int fd = listen_on(port, kListenBacklog, &bound);
+  const int fd = listen_on(port, SOMAXCONN, &bound);
   if (fd < 0) return false;
   Impl* impl = impl_.get();
   // Connections inherit it: their first bytes, before they are accepted,
   // are held to it too.
-  set_buffer(fd, SO_RCVBUF, impl_->receive_buffer);
+  set_buffer(fd, SO_RCVBUF, impl_->settings.receive_buffer);
   if (!PollSet::here().add(fd, EPOLLIN, [impl](uint32_t) { impl->accept_pending(); })) {
     ::close(fd);
     return false;
@@ -649,7 +649,16 @@ bool TcpServer::connected(ConnectionId id) const {
   return c != nullptr && Impl::can_send(*c);
 }
 
-void TcpServer::set_budgets(const Budgets& budgets) { impl_->budgets = budgets; }
+void TcpServer::configure(const Settings& settings) {
+  const uint32_t cap = impl_->settings.receive_cap;
+  impl_->settings = settings;
+  impl_->settings.receive_cap = cap;
+  impl_->arrivals.set_budgets(settings.arrival_budgets);
+}
+
+const TcpServer::Settings& TcpServer::settings() const { return impl_->settings; }
+
+void TcpServer::set_budgets(const Budgets& budgets) { impl_->settings.budgets = budgets; }
 
 Text TcpServer::peer_of(ConnectionId id) const {
   const Connection* c = impl_->find(id);
@@ -683,14 +692,17 @@ unsigned long TcpServer::listener_wakeups() { return listener_reports.load(std::
 
 size_t TcpServer::connection_count() const { return impl_->open_count; }
 
-void TcpServer::set_max_connections(size_t n) { impl_->max_connections = n; }
+void TcpServer::set_max_connections(size_t n) { impl_->settings.max_connections = n; }
 
-void TcpServer::set_max_connections_per_client(size_t n) { impl_->max_per_client = n; }
+void TcpServer::set_max_connections_per_client(size_t n) { impl_->settings.max_connections_per_client = n; }
 
-void TcpServer::set_send_buffer(size_t bytes) { impl_->send_buffer = bytes; }
+void TcpServer::set_send_buffer(size_t bytes) { impl_->settings.send_buffer = bytes; }
 
-void TcpServer::set_receive_buffer(size_t bytes) { impl_->receive_buffer = bytes; }
+void TcpServer::set_receive_buffer(size_t bytes) { impl_->settings.receive_buffer = bytes; }
 
-void TcpServer::set_arrival_budgets(const ArrivalBudgets& budgets) { impl_->arrivals.set_budgets(budgets); }
+void TcpServer::set_arrival_budgets(const ArrivalBudgets& budgets) {
+  impl_->settings.arrival_budgets = budgets;
+  impl_->arrivals.set_budgets(budgets);
+}
 
 }  // namespace hall

@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/net/frame_limits.h"
 #include "platform/text/text.h"
 
 namespace hall {
@@ -25,7 +24,7 @@ class TcpServer {
 
   // `receive_cap`: the largest message taken from a client; a length above
   // it closes that client's connection.
-  explicit TcpServer(uint32_t receive_cap = kServerReceiveCap);
+  explicit TcpServer(uint32_t receive_cap);
   ~TcpServer();
   TcpServer(const TcpServer&) = delete;
   TcpServer& operator=(const TcpServer&) = delete;
@@ -47,41 +46,61 @@ class TcpServer {
   // was dropped): a reply that is all a request does need not be built.
   bool connected(const Text& peer) const;
   size_t connection_count() const;
-  // Connections beyond these are closed at once: in all (default 1000) and
-  // from one client machine (default 16).
-  void set_max_connections(size_t n);
-  void set_max_connections_per_client(size_t n);
-  // The kernel's buffers of each connection accepted from now on, in bytes
-  // (SO_SNDBUF, SO_RCVBUF; the kernel doubles each for its bookkeeping and
-  // never grows one that is set). 0, the default, leaves the kernel's own,
-  // which grow to tcp_wmem's and tcp_rmem's largest (4 and 32 MiB here) for
-  // a peer that does not read, or one that sends while it is not read
-  // (paused, held), outside every budget here.
-  void set_send_buffer(size_t bytes);
-  void set_receive_buffer(size_t bytes);
-  // What may wait to go out, counted as the memory it holds (0: no bound).
-  // A connection that would hold more than `per_connection` behind a reply
-  // still going out is dropped as one that does not read (one reply of any
-  // size may always go out). Over `per_client` (all connections of one
-  // client machine) or `in_all`, counted over every server of the thread,
-  // the connection holding most of that client, or of the client holding
-  // most in all, is dropped the same way, until they hold; each server holds
-  // the thread's count to its own numbers when it sends.
+  // Every number the server works by. 0 bounds nothing, and nothing is
+  // bounded unless its owner sets it.
+  //
+  // What may wait to go out is counted as the memory it holds: a connection
+  // that would hold more than `per_connection` behind a reply still going
+  // out is dropped as one that does not read (one reply of any size may
+  // always go out). Over `per_client` (all connections of one client
+  // machine) or `in_all`, counted over every server of the thread, the
+  // connection holding most of that client, or of the client holding most
+  // in all, is dropped the same way, until they hold; each server holds the
+  // thread's count to its own numbers when it sends.
   struct Budgets {
     size_t per_connection = 0;
     size_t per_client = 0;
     size_t in_all = 0;
+    bool operator==(const Budgets&) const = default;
   };
-  void set_budgets(const Budgets& budgets);
-  // Arrivals waiting for their handlers (say during a long announcement):
+  // Arrivals waiting for their handlers (say while a handler waits):
   // beyond `per_connection` of one connection, or its client's share of
   // `per_port` (shared by the clients with arrivals waiting), that
   // connection is not read until they are handled, so the kernel pushes back
-  // on its peer. 0 bounds nothing; unless set, 1 MiB and 16 MiB.
+  // on its peer.
   struct ArrivalBudgets {
-    size_t per_connection = 1u << 20;
-    size_t per_port = 16u << 20;
+    size_t per_connection = 0;
+    size_t per_port = 0;
+    bool operator==(const ArrivalBudgets&) const = default;
   };
+  struct Settings {
+    // The largest message taken from a client (the constructor's).
+    uint32_t receive_cap = 0;
+    // Connections beyond these are closed at once: in all, and from one
+    // client machine.
+    size_t max_connections = 0;
+    size_t max_connections_per_client = 0;
+    // The kernel's buffers of each connection accepted from now on, in
+    // bytes (SO_SNDBUF, SO_RCVBUF; the kernel doubles each for its
+    // bookkeeping and never grows one that is set). 0 leaves the kernel's
+    // own, which grow to tcp_wmem's and tcp_rmem's largest (4 and 32 MiB on
+    // Debian 12) for a peer that does not read, or one that sends while it
+    // is not read (paused, held), outside every budget here.
+    size_t send_buffer = 0;
+    size_t receive_buffer = 0;
+    Budgets budgets;
+    ArrivalBudgets arrival_budgets;
+    bool operator==(const Settings&) const = default;
+  };
+  // All of them at once (the receive cap stays the constructor's), or one
+  // at a time; connections already open keep their kernel buffers.
+  void configure(const Settings& settings);
+  const Settings& settings() const;
+  void set_max_connections(size_t n);
+  void set_max_connections_per_client(size_t n);
+  void set_send_buffer(size_t bytes);
+  void set_receive_buffer(size_t bytes);
+  void set_budgets(const Budgets& budgets);
   void set_arrival_budgets(const ArrivalBudgets& budgets);
   // How often a listener of this process, on any thread, was reported
   // ready. One left watched while no descriptor is free for a newcomer is
@@ -127,8 +146,8 @@ class TcpServer {
   // The arrival being handled (valid inside on_data_arrived).
   const Bytes& data() const { return current_data_ ? *current_data_ : no_data_; }
   const Text& peer() const { return current_peer_; }
-  // Moves the arrival being handled out, for a handler that keeps it (an
-  // upload of megabytes is not copied); the handler's message is empty then.
+  // Moves the arrival being handled out, for a handler that keeps it (a
+  // message of megabytes is not copied); the handler's message is empty then.
   Bytes take_data() { return current_data_ ? std::move(*current_data_) : Bytes(); }
 
   struct Impl;

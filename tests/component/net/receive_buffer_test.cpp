@@ -36,7 +36,9 @@ TEST(ReceiveBuffers, CallersWaitingForRoomLeaveLittleUnreadInTheKernel) {
   RpcServer service(16u << 20);
   RpcServer::CallRules one_at_a_time;  // one call read at a time
   service.set_call_rules(one_at_a_time);
-  service.set_receive_buffer(kReceiveBuffer);
+  TcpServer::Settings connections;
+  connections.receive_buffer = kReceiveBuffer;
+  service.configure(connections);
   ASSERT_TRUE(service.start(0, [](const RpcCall&) { return Bytes("DGF"); }));
   // One caller takes the room and stops half-way; eight others wait for it.
   const Bytes call = frame_message(*encode_rpc(Text::from_gbk("upload"), Bytes(4u << 20, 'u')));

@@ -33,7 +33,7 @@ class RemoteCall : public testing::Test {
  protected:
   void SetUp() override {
     test_app();
-    server.set_call_rules(upload_rules());
+    server.set_call_rules(test_call_rules());
     ASSERT_TRUE(server.start(0, [this](const RpcCall& call) -> std::optional<Bytes> {
       std::lock_guard<std::mutex> l(mu);
       calls.push_back(call);
@@ -45,7 +45,7 @@ class RemoteCall : public testing::Test {
     ASSERT_TRUE(client.connect(kLocalhost, server.port()));
   }
 
-  RpcServer server;
+  RpcServer server{kTestCallCap};
   RpcClient client;
   std::mutex mu;
   std::vector<RpcCall> calls;
@@ -88,10 +88,10 @@ TEST_F(RemoteCall, CloseFromAnotherThreadEndsAWaitingCall) {
 TEST_F(RemoteCall, NoCallWithoutAConnectionAndNoServiceOnATakenPort) {
   client.close();
   EXPECT_FALSE(client.call(kUpload, "x", 1000).has_value());
-  RpcServer second;
+  RpcServer second{kTestCallCap};
   EXPECT_FALSE(second.start(server.port(), nullptr));
   RpcClient nowhere;
-  RpcServer probe;
+  RpcServer probe{kTestCallCap};
   ASSERT_TRUE(probe.start(0, nullptr));
   const int free_port = probe.port();
   probe.stop();
@@ -102,8 +102,8 @@ TEST_F(RemoteCall, NoCallWithoutAConnectionAndNoServiceOnATakenPort) {
 // goes out to it) and at once calls again from the same address and port is
 // a new connection, and its call is answered.
 TEST_F(RemoteCall, ACallerBackFromTheSamePortAfterAResetIsAnswered) {
-  RpcServer service;
-  service.set_call_rules(upload_rules());
+  RpcServer service{kTestCallCap};
+  service.set_call_rules(test_call_rules());
   std::atomic<bool> first_runs{false};
   std::promise<void> back;
   std::shared_future<void> came_back = back.get_future().share();
@@ -308,7 +308,7 @@ class UploadSlots : public testing::Test {
  protected:
   void SetUp() override {
     test_app();
-    server.set_call_rules(upload_rules());
+    server.set_call_rules(test_call_rules());
     ASSERT_TRUE(server.start(0, [this](const RpcCall& call) -> std::optional<Bytes> {
       std::lock_guard<std::mutex> l(mu);
       const std::string caller = call.caller.gbk();
@@ -332,7 +332,7 @@ class UploadSlots : public testing::Test {
 
   std::mutex mu;
   std::map<std::string, int> calls_from;
-  RpcServer server;  // stopped first: its calls count into the map
+  RpcServer server{kTestCallCap};  // stopped first: its calls count into the map
 };
 
 // Four PCs send 16 MiB calls at 300 KiB/s: above the minimum rate, yet each

@@ -22,7 +22,8 @@ class Loopback : public testing::Test {
  protected:
   void SetUp() override {
     test_app();
-    server.set_budgets(reply_budgets());
+    server.set_budgets(test_reply_budgets());
+    server.set_arrival_budgets(test_arrival_budgets());
     ASSERT_TRUE(server.listen(0));
     port = server.port();
     server.on_client_connected = [this](const Text& peer) { connected.push_back(peer); };
@@ -41,7 +42,7 @@ class Loopback : public testing::Test {
     return c;
   }
 
-  TcpServer server;
+  TcpServer server{kTestCap};
   int port = 0;
   std::vector<Text> connected;
   std::vector<Bytes> arrivals;
@@ -50,7 +51,7 @@ class Loopback : public testing::Test {
 TEST_F(Loopback, OneSendArrivesAsOneMessageOfAnySizeUpToTheCap) {
   std::vector<Bytes> inbox;
   auto c = client(&inbox);
-  const std::vector<Bytes> sent = {Bytes(1, 'x'), Bytes(), Bytes(kServerReceiveCap, 'y'),
+  const std::vector<Bytes> sent = {Bytes(1, 'x'), Bytes(), Bytes(kTestCap, 'y'),
                                    Bytes(1000, 'z')};
   for (const Bytes& m : sent) ASSERT_TRUE(c->send(m));
   ASSERT_TRUE(pump_until([&] { return inbox.size() == sent.size(); }));
@@ -159,9 +160,9 @@ TEST_F(Loopback, AClientsOwnDisconnectIsNoDisconnectEvent) {
 }
 
 TEST_F(Loopback, ConnectFailsOnAPortNobodyListensOnAndATakenPortCannotBeListenedOn) {
-  TcpServer second;
+  TcpServer second{kTestCap};
   EXPECT_FALSE(second.listen(port));
-  TcpServer probe;
+  TcpServer probe{kTestCap};
   ASSERT_TRUE(probe.listen(0));
   const int free_port = probe.port();
   probe.close();

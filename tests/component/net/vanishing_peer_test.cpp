@@ -54,7 +54,7 @@ class Peers : public testing::Test {
     pump_until(closed, 5000);
   }
 
-  TcpServer server;
+  TcpServer server{kTestCap};
 };
 
 // The handler waits (an announcement between its clips); its client
@@ -189,7 +189,7 @@ TEST_F(Peers, ClientsTakeTurnsWhileABacklogWaits) {
 // The round is one for every server of the program: a backlog on one port
 // does not keep a client of another port waiting behind it.
 TEST_F(Peers, ABacklogOnOnePortDoesNotHoldAnotherPort) {
-  TcpServer other;
+  TcpServer other{kTestCap};
   ASSERT_TRUE(other.listen(0));
   std::vector<std::string> order;
   auto a = client(nullptr);
