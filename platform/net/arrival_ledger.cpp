@@ -30,52 +30,46 @@ size_t left_of(size_t budget, size_t used) { return budget - std::min(used, budg
 
 size_t ArrivalLedger::cost_of(size_t size) { return size + kQueueOverhead; }
 
-size_t ArrivalLedger::share() const { return within(budgets_.per_port) / std::max<size_t>(1, by_client_.size()); }
+size_t ArrivalLedger::share() const { return within(budgets_.per_port) / std::max<size_t>(1, clients_waiting_); }
 
 bool ArrivalLedger::port_full() const { return total_ > within(budgets_.per_port); }
 
-size_t ArrivalLedger::from(const std::string& client) const {
-  auto it = by_client_.find(client);
-  return it == by_client_.end() ? 0 : it->second;
-}
-
-bool ArrivalLedger::add(size_t& connection, const std::string& client, size_t cost) {
+bool ArrivalLedger::add(size_t& connection, size_t& client, size_t cost) {
   connection += cost;
-  const size_t from_client = by_client_[client] += cost;
+  if (client == 0) ++clients_waiting_;
+  client += cost;
   total_ += cost;
   HeldMemory::here().change(0, cost);
-  return connection > within(budgets_.per_connection) || from_client > share() ||
-         (port_full() && from_client > kAlwaysRead);
+  return connection > within(budgets_.per_connection) || client > share() ||
+         (port_full() && client > kAlwaysRead);
 }
 
-void ArrivalLedger::remove(size_t& connection, const std::string& client, size_t cost) {
+void ArrivalLedger::remove(size_t& connection, size_t& client, size_t cost) {
   connection -= std::min(cost, connection);
   HeldMemory::here().change(std::min(cost, total_), 0);
   total_ -= std::min(cost, total_);
-  auto a = by_client_.find(client);
-  if (a == by_client_.end()) return;
-  a->second -= std::min(cost, a->second);
-  if (a->second == 0) by_client_.erase(a);
+  if (client == 0) return;
+  client -= std::min(cost, client);
+  if (client == 0) --clients_waiting_;
 }
 
 void ArrivalLedger::clear() {
-  by_client_.clear();
   HeldMemory::here().change(total_, 0);
   total_ = 0;
+  clients_waiting_ = 0;
 }
 
 // Every 4 bytes read could be a message of its own, counted with
 // kQueueOverhead: a read never goes far past what the budgets still allow.
-size_t ArrivalLedger::read_allowance(size_t connection, const std::string& client) const {
-  const size_t from_client = from(client);
-  const size_t clients = by_client_.size() + (from_client == 0 ? 1 : 0);
+size_t ArrivalLedger::read_allowance(size_t connection, size_t client) const {
+  const size_t clients = clients_waiting_ + (client == 0 ? 1 : 0);
   size_t left = std::min(left_of(within(budgets_.per_connection), connection),
-                         left_of(within(budgets_.per_port) / clients, from_client));
-  if (port_full()) left = std::min(left, left_of(kAlwaysRead, from_client));
+                         left_of(within(budgets_.per_port) / clients, client));
+  if (port_full()) left = std::min(left, left_of(kAlwaysRead, client));
   return std::clamp<size_t>(left / (1 + kQueueOverhead / 4), kSmallestRead, kReadChunk);
 }
 
-bool ArrivalLedger::client_may_resume(const std::string& client) const { return from(client) <= share() / 2; }
+bool ArrivalLedger::client_may_resume(size_t client) const { return client <= share() / 2; }
 
 bool ArrivalLedger::connection_may_resume(size_t connection) const {
   return connection <= within(budgets_.per_connection) / 2;

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -61,13 +60,24 @@ struct Event {
 
 using ConnectionId = TcpServer::ConnectionId;
 
+// One client machine's connections on one server, while it has any: a
+// connection holds its client's record, so that no event looks it up.
+struct ClientRecord {
+  std::string key;           // client_address.h: what its bounds count
+  size_t entries = 0;        // its connections' entries, closing ones too
+  size_t open = 0;           // of them, sockets still open
+  size_t waiting = 0;        // its arrivals waiting for handlers (the ledger's count)
+  std::set<ConnectionId> paused;  // not read until their arrivals are handled
+  TurnRound::Client* round = nullptr;  // its place in the thread's round
+};
+
 // A connection's socket and the events it has not had handled yet. The
 // entry outlives the socket until its last event (the close) is handled.
 struct Connection {
   ConnectionId id = 0;
   int fd = -1;  // -1 once the socket is closed
   Text peer;    // "ip:port", as handlers know it
-  std::string client;  // its machine (client_address.h): what its bounds count
+  ClientRecord* client = nullptr;
   Framer framer{0};
   OutQueue out;  // framed bytes the kernel has not taken yet
   bool paused = false;
@@ -123,11 +133,9 @@ struct TcpServer::Impl : TurnRound::Member {
   // by close_all, which counts here.
   uint64_t clears = 0;
   Connection* running = nullptr;  // the connection whose arrival is handled
-  std::map<std::string, size_t> per_client;  // open sockets per client machine
+  std::unordered_map<std::string, ClientRecord> clients;  // those with connections
   size_t open_count = 0;
   ArrivalLedger arrivals;  // waiting for their handlers
-  // Connections not read until their arrivals are handled, per client machine.
-  std::unordered_map<std::string, std::set<ConnectionId>> paused;
   // Turns queued in the event loop hold this, never the server itself.
   std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
 
@@ -149,13 +157,13 @@ struct TcpServer::Impl : TurnRound::Member {
     bound_port = 0;
     accept_paused = false;
     for (auto& [id, c] : connections) end_socket(c);
+    TurnRound::shared().leave(this);
+    for (auto& [key, client] : clients) TurnRound::shared().leave(client.round);
     connections.clear();
+    clients.clear();
     newest.clear();
     ++clears;
     running = nullptr;
-    per_client.clear();
-    TurnRound::shared().leave(this);
-    paused.clear();
     open_count = 0;
     arrivals.clear();
   }
@@ -167,9 +175,25 @@ struct TcpServer::Impl : TurnRound::Member {
     ::close(c.fd);
     c.fd = -1;
     change_out(c, [](OutQueue& q) { q.clear(); });
-    if (--per_client[c.client] == 0) per_client.erase(c.client);
+    --c.client->open;
     --open_count;
     resume_accepting();  // a descriptor is free again
+  }
+
+  // The client's record gains a connection entry, and loses one when the
+  // entry is erased.
+  ClientRecord& enter(const std::string& key) {
+    ClientRecord& r = clients[key];  // an element keeps its place whatever is added
+    if (r.entries++ == 0) {
+      r.key = key;
+      r.round = TurnRound::shared().enter(key);
+    }
+    return r;
+  }
+  void leave(ClientRecord& r) {
+    if (--r.entries > 0) return;
+    TurnRound::shared().leave(r.round);
+    clients.erase(r.key);
   }
 
   Connection* find(ConnectionId id) {
@@ -202,10 +226,10 @@ struct TcpServer::Impl : TurnRound::Member {
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause_accepting(errno);
         return;
       }
-      std::string client = client_of_address(ip);
+      const std::string key = client_of_address(ip);
+      auto known = clients.find(key);
       if (open_count >= within(settings.max_connections) ||
-          per_client[client] >= within(settings.max_connections_per_client)) {
-        if (per_client[client] == 0) per_client.erase(client);
+          (known != clients.end() && known->second.open >= within(settings.max_connections_per_client))) {
         ::close(fd);
         continue;
       }
@@ -227,8 +251,8 @@ struct TcpServer::Impl : TurnRound::Member {
       c.peer = Text::from_utf8((v6 ? '[' + ip + ']' : ip) + ':' + std::to_string(port));
       c.framer = Framer(settings.receive_cap);
       newest[c.peer] = id;
-      ++per_client[client];
-      c.client = std::move(client);
+      c.client = &enter(key);
+      ++c.client->open;
       ++open_count;
       post(c, Event{Event::kConnected, {}, 0});
     }
@@ -294,7 +318,7 @@ struct TcpServer::Impl : TurnRound::Member {
       if (found == nullptr || found->input_ended) return;
       Connection& c = *found;
       if (c.paused || c.held) return;
-      const size_t want = arrivals.read_allowance(c.queued_bytes, c.client);
+      const size_t want = arrivals.read_allowance(c.queued_bytes, c.client->waiting);
       const ssize_t n = ::recv(c.fd, chunk, want, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -331,7 +355,7 @@ struct TcpServer::Impl : TurnRound::Member {
   void change_out(Connection& c, Change change) {
     const size_t before = c.out.held();
     change(c.out);
-    SendLedger::here().change(c.client, before, c.out.held());
+    SendLedger::here().change(c.client->key, before, c.out.held());
   }
 
   // Writes what waits to go out; false when the connection has ended.
@@ -410,7 +434,7 @@ struct TcpServer::Impl : TurnRound::Member {
         q.append(message.data(), message.size());
       });
     }
-    keep_budgets(c.client, settings.budgets);
+    keep_budgets(c.client->key, settings.budgets);
     return open_connection(id) != nullptr;
   }
 
@@ -437,7 +461,7 @@ struct TcpServer::Impl : TurnRound::Member {
     size_t most = 0;
     for (Impl* s : SendLedger::here().servers) {
       for (const auto& [each, c] : s->connections) {
-        if (c.fd >= 0 && c.client == client && c.out.held() > most) {
+        if (c.fd >= 0 && c.client->key == client && c.out.held() > most) {
           most = c.out.held();
           server = s;
           id = each;
@@ -450,39 +474,33 @@ struct TcpServer::Impl : TurnRound::Member {
   }
 
   void post(Connection& c, Event e) {
-    if (c.inbox.empty()) TurnRound::shared().join(this, c.client, c.id);
+    if (c.inbox.empty()) TurnRound::shared().join(this, c.client->round, c.id);
     c.inbox.push_back(std::move(e));
     TurnRound::shared().add_turn();
   }
 
   void arrived(Connection& c, Bytes message) {
     const size_t cost = ArrivalLedger::cost_of(message.size());
-    if (arrivals.add(c.queued_bytes, c.client, cost)) {
+    if (arrivals.add(c.queued_bytes, c.client->waiting, cost)) {
       set_paused(c, true);
-      paused[c.client].insert(c.id);
+      c.client->paused.insert(c.id);
     }
     post(c, Event{Event::kMessage, std::move(message), cost});
   }
 
-  void forget_paused(const Connection& c) {
-    auto it = paused.find(c.client);
-    if (it == paused.end()) return;
-    it->second.erase(c.id);
-    if (it->second.empty()) paused.erase(it);
-  }
+  void forget_paused(const Connection& c) { c.client->paused.erase(c.id); }
 
   // An arrival of `c` is no longer waiting (handled, or thrown away).
-  void unqueue(Connection& c, size_t cost) { arrivals.remove(c.queued_bytes, c.client, cost); }
+  void unqueue(Connection& c, size_t cost) { arrivals.remove(c.queued_bytes, c.client->waiting, cost); }
 
   // The paused connections of `client` that are well within the budgets again
   // are read again. A connection paused for its client's share waits for
   // the client's own arrivals to be handled, and each of them looks here.
-  void resume_within_budget(const std::string& client) {
-    auto p = paused.find(client);
-    if (p == paused.end() || !arrivals.client_may_resume(client)) return;
+  void resume_within_budget(ClientRecord& client) {
+    if (client.paused.empty() || !arrivals.client_may_resume(client.waiting)) return;
     // Resuming reads at once and may queue more: pick the connections first.
     std::vector<ConnectionId> resume;
-    for (ConnectionId id : p->second) {
+    for (ConnectionId id : client.paused) {
       const Connection* c = find(id);
       if (c == nullptr || arrivals.connection_may_resume(c->queued_bytes)) resume.push_back(id);
     }
@@ -515,7 +533,7 @@ struct TcpServer::Impl : TurnRound::Member {
     forget_paused(c);
     discard_arrivals(c);
     const ConnectionId id = c.id;
-    resume_within_budget(std::string(c.client));  // reads others, never this one
+    resume_within_budget(*c.client);  // reads others, never this one
     Connection* still = find(id);
     if (still == nullptr) return;
     if (still->closing) return settle(id);
@@ -534,7 +552,9 @@ struct TcpServer::Impl : TurnRound::Member {
     end_socket(c);
     auto named = newest.find(c.peer);
     if (named != newest.end() && named->second == id) newest.erase(named);
+    ClientRecord& client = *c.client;
     connections.erase(it);
+    leave(client);
   }
 
   // Handles the next event of connection `id`, whose turn it is.
@@ -546,7 +566,7 @@ struct TcpServer::Impl : TurnRound::Member {
     c.inbox.pop_front();
     const Text peer = c.peer;
     if (!c.inbox.empty()) {
-      TurnRound::shared().join(this, c.client, id);
+      TurnRound::shared().join(this, c.client->round, id);
     } else if (e.kind == Event::kClosed) {
       c.closing = true;
       settle(id);  // `c` may be gone from here on
@@ -565,7 +585,7 @@ struct TcpServer::Impl : TurnRound::Member {
         break;
       case Event::kMessage: {
         unqueue(c, e.cost);
-        resume_within_budget(std::string(c.client));  // may read, and queue, more
+        resume_within_budget(*c.client);  // may read, and queue, more
         ++c.handlers_running;
         auto handler = s.on_data_arrived;
         Bytes* outer_data = std::exchange(s.current_data_, &e.message);
