@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/bench/busy_hall/flood.h"
 #include "tests/bench/busy_hall/scenarios.h"
 #include "platform/text/text.h"
 #include "tests/bench/hall/hall_folder.h"
@@ -180,25 +181,14 @@ ReceiveQueues receive_queues(int port) {
 // back to back and reading nothing, for 40 s: what waits in the kernel.
 void receive_memory_scenario(Hall& hall, int pcs) {
   const char* S = "rcvmem";
-  const std::string block = frame(upload_call(std::string((1 << 20) - 16, 'c')));
-  std::vector<Conn> conns(size_t(pcs) * 16);
-  std::vector<size_t> at(conns.size(), 0);
-  size_t opened = 0;
-  for (size_t i = 0; i < conns.size(); ++i) opened += conns[i].open(int(10 + i / 16), kUploadPort, 2);
+  Flood callers(10, pcs, 16, kUploadPort, upload_call(std::string((1 << 20) - 16, 'c')));
   ReceiveQueues peak;
   const long rss_before = hall.rss_kb();
   long rss_peak = rss_before;
   const double end = now_s() + 40;
   double next_look = 0;
   while (now_s() < end) {
-    for (size_t i = 0; i < conns.size(); ++i) {
-      if (!conns[i].is_open()) continue;
-      for (int k = 0; k < 8; ++k) {
-        const ssize_t n = ::send(conns[i].fd(), block.data() + at[i], block.size() - at[i], MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n <= 0) break;
-        at[i] = (at[i] + size_t(n)) % block.size();
-      }
-    }
+    callers.top_up();
     if (now_s() >= next_look) {
       next_look = now_s() + 0.5;
       const ReceiveQueues q = receive_queues(kUploadPort);
@@ -208,7 +198,7 @@ void receive_memory_scenario(Hall& hall, int pcs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   figure(S, std::to_string(pcs) + " PCs x 16 upload callers, 1 MiB calls, reading nothing",
-         std::to_string(opened) + " connections");
+         std::to_string(callers.opened) + " connections");
   char buf[200];
   std::snprintf(buf, sizeof buf, "%.1f MiB unread, %.1f MiB of memory on %ld sockets; largest buffer %.0f KiB",
                 double(peak.bytes) / (1 << 20), double(peak.memory) / (1 << 20), peak.sockets,
@@ -308,30 +298,15 @@ void order_flood_scenario(Hall& hall, double seconds) {
 void give_back_scenario(Hall& hall) {
   const char* S = "giveback";
   auto flood = [&](int port, const std::string& request, double seconds) {
-    std::string block;
-    while (block.size() < 64 * 1024) block += frame(request);
-    std::vector<Conn> conns(39 * 16);
-    std::vector<size_t> at(conns.size(), 0);
-    for (size_t i = 0; i < conns.size(); ++i) {
-      if (!conns[i].open(int(10 + i / 16), port, 2)) continue;
-      int small = 16384;
-      ::setsockopt(conns[i].fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    }
+    Flood attack(10, 39, 16, port, request);
     long peak = hall.rss_kb();
     const double end = now_s() + seconds;
     while (now_s() < end) {
-      for (size_t i = 0; i < conns.size(); ++i) {
-        if (!conns[i].is_open()) continue;
-        for (int k = 0; k < 16; ++k) {
-          const ssize_t n = ::send(conns[i].fd(), block.data() + at[i], block.size() - at[i], MSG_DONTWAIT | MSG_NOSIGNAL);
-          if (n <= 0) break;
-          at[i] = (at[i] + size_t(n)) % block.size();
-        }
-      }
+      attack.top_up();
       peak = std::max(peak, hall.rss_kb());
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    for (Conn& c : conns) c.close();
+    attack.close();
     return peak;
   };
   const long before = hall.rss_kb();
