@@ -65,16 +65,22 @@ inline TcpServer::Budgets reply_budgets() {
   return b;
 }
 
-// The service, shop and title ports.
-inline TcpServer::Settings request_port_settings(size_t connections) {
+// What every port shares: its PCs' connections, the kernel's send buffer
+// and the reply budgets (the upload port's thread counts its own replies).
+inline TcpServer::Settings lan_port_settings(uint32_t cap, size_t connections, size_t receive_buffer) {
   TcpServer::Settings s;
-  s.receive_cap = kRequestCap;
+  s.receive_cap = cap;
   s.max_connections = connections;
   s.max_connections_per_client = kConnectionsPerPc;
   s.send_buffer = kLanSendBuffer;
-  s.receive_buffer = kRequestReceiveBuffer;
-  // The service, shop and title ports count their replies together.
+  s.receive_buffer = receive_buffer;
   s.budgets = reply_budgets();
+  return s;
+}
+
+// The service, shop and title ports, which count their replies together.
+inline TcpServer::Settings request_port_settings(size_t connections) {
+  TcpServer::Settings s = lan_port_settings(kRequestCap, connections, kRequestReceiveBuffer);
   // What they read ahead of their handlers, which wait while an
   // announcement sounds. A megabyte waiting from one connection is a
   // flood, not a PC; all PCs of one port, shared by those with requests
@@ -116,16 +122,9 @@ inline RpcServer::CallRules upload_call_rules() {
   return r;
 }
 
-// The upload port (9988).
+// The upload port (9988); its answers are a few bytes each.
 inline TcpServer::Settings upload_port_settings() {
-  TcpServer::Settings s;
-  s.receive_cap = kUploadCallCap;
-  s.max_connections = kUploadConnections;
-  s.max_connections_per_client = kConnectionsPerPc;
-  s.send_buffer = kLanSendBuffer;
-  s.receive_buffer = kUploadReceiveBuffer;
-  // Its answers are a few bytes each; counted in its own thread's ledger.
-  s.budgets = reply_budgets();
+  TcpServer::Settings s = lan_port_settings(kUploadCallCap, kUploadConnections, kUploadReceiveBuffer);
   // A whole call waiting to run pauses its connection (its next call waits
   // with it); the calls read at once hold their room until they have run,
   // so the port's arrivals never pass the reading budget.
