@@ -5,20 +5,24 @@
 #include <QObject>
 #include <QTimer>
 
-#include <atomic>
 #include <utility>
 
 namespace hall {
 namespace {
 
 // A drain worth giving back: this much held at the peak, and three
-// quarters of it gone since. The give-back waits a moment, so that a flood's
-// connections ending one after another cost one, not one each.
+// quarters of it gone since, for a moment. The moment lets a flood's
+// connections end one after another for one give-back, not one each; and
+// work that keeps filling and draining (uploads one after another) is not
+// given back at each drain, only once it stops: memory given back is
+// faulted in again by the next use.
 constexpr size_t kLargePeak = 16u << 20;
 constexpr int kGiveBackDelayMs = 500;
+// Filling again by this much meanwhile is work going on, not a trickle of
+// small requests.
+constexpr size_t kFillingAgain = 1u << 20;
 
 thread_local HeldMemory* this_thread_memory = nullptr;
-std::atomic<unsigned long> give_back_count{0};
 
 }  // namespace
 
@@ -33,21 +37,23 @@ HeldMemory::HeldMemory() : context_(new QObject) {}
 
 HeldMemory::~HeldMemory() { delete context_; }
 
-unsigned long HeldMemory::give_backs() { return give_back_count.load(std::memory_order_relaxed); }
-
 void HeldMemory::change(size_t before, size_t after) {
   held_ = held_ - before + after;
   if (held_ > peak_) peak_ = held_;
-  if (due_ || peak_ < kLargePeak || held_ > peak_ / 4) return;
+  const bool drained = peak_ >= kLargePeak && held_ <= peak_ / 4;
+  if (!drained || held_ > drained_to_ + kFillingAgain) due_ = false;  // not now
+  if (!drained || due_) return;
   due_ = true;
-  QTimer::singleShot(kGiveBackDelayMs, context_, [this] { give_back(); });
+  drained_to_ = held_;
+  QTimer::singleShot(kGiveBackDelayMs, context_, [this, drain = ++drains_] {
+    if (due_ && drain == drains_) give_back();
+  });
 }
 
 void HeldMemory::give_back() {
   due_ = false;
   // Free pages of every arena go back to the system; what is in use stays.
   ::malloc_trim(0);
-  give_back_count.fetch_add(1, std::memory_order_relaxed);
   peak_ = held_;
 }
 

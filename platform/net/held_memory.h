@@ -19,8 +19,6 @@ class HeldMemory {
 
   // What is held went from `before` to `after` bytes.
   void change(size_t before, size_t after);
-  // How often this process gave freed memory back (tests, benchmarks).
-  static unsigned long give_backs();
 
  private:
   HeldMemory();
@@ -28,9 +26,11 @@ class HeldMemory {
   void give_back();
 
   size_t held_ = 0;
-  size_t peak_ = 0;  // since memory was last given back
-  bool due_ = false;
-  QObject* context_;  // the give-back runs on this thread
+  size_t peak_ = 0;        // since memory was last given back
+  size_t drained_to_ = 0;  // what was held when the drain was seen
+  bool due_ = false;          // drained: given back unless it fills again first
+  unsigned long drains_ = 0;  // which drain a give-back waits for
+  QObject* context_;          // the give-back runs on this thread
 };
 
 }  // namespace hall
