@@ -574,7 +574,6 @@ struct TcpServer::Impl : TurnRound::Member {
     TcpServer& s = *owner;
     std::shared_ptr<Impl*> still = alive;
     // A handler opened by a modal dialog inside this one has its own event.
-    Text outer_peer = std::exchange(s.current_peer_, peer);
     const ConnectionId outer_id = std::exchange(s.current_connection_, id);
     switch (e.kind) {
       case Event::kConnected:
@@ -588,7 +587,10 @@ struct TcpServer::Impl : TurnRound::Member {
         resume_within_budget(*c.client);  // may read, and queue, more
         ++c.handlers_running;
         auto handler = s.on_data_arrived;
+        // The arrival and its sender go together: `send(peer)` inside
+        // means this connection.
         Bytes* outer_data = std::exchange(s.current_data_, &e.message);
+        Text outer_peer = std::exchange(s.current_peer_, peer);
         Connection* outer_running = std::exchange(running, &c);
         const uint64_t clears_before = clears;
         try {
@@ -598,6 +600,7 @@ struct TcpServer::Impl : TurnRound::Member {
         }
         if (!*still) return;
         s.current_data_ = outer_data;
+        s.current_peer_ = std::move(outer_peer);
         // A connection is not erased while a handler of its runs (see
         // settle), only by close_all.
         const bool kept = clears == clears_before;
@@ -610,7 +613,6 @@ struct TcpServer::Impl : TurnRound::Member {
       }
     }
     if (!*still) return;
-    s.current_peer_ = std::move(outer_peer);
     s.current_connection_ = outer_id;
   }
 };
