@@ -193,7 +193,8 @@ struct TcpServer::Impl : TurnRound::Member {
   void leave(ClientRecord& r) {
     if (--r.entries > 0) return;
     TurnRound::shared().leave(r.round);
-    clients.erase(r.key);
+    const std::string key = r.key;  // the record's own goes with it
+    clients.erase(key);
   }
 
   Connection* find(ConnectionId id) {

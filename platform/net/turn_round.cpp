@@ -37,7 +37,9 @@ void TurnRound::leave(Client* client) {
 }
 
 void TurnRound::forget_if_done(Client* client) {
-  if (client->connections == 0 && client->turns.empty()) clients_.erase(client->key);
+  if (client->connections > 0 || !client->turns.empty()) return;
+  const std::string key = client->key;  // the entry's own goes with it
+  clients_.erase(key);
 }
 
 void TurnRound::join(Member* server, Client* client, uint64_t id) {
