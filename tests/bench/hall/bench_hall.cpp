@@ -4,10 +4,12 @@
 //    replies while the library of 20,000 songs is being listed;
 //  - with 1, 50, 200 and 1,000 connections: p50/p99 of the play list, the
 //    song list (20,000 songs), the product list and picture requests
-//    (1,000 products, 50 KB pictures), and their ratio to the floor;
+//    (1,000 products, 50 KB pictures), their ratio to the floor, and
+//    hallserver's CPU time per request;
 //  - the first request of every picture, then a play-list request while
-//    10 clients browse pictures; hallserver's CPU time per warm picture
-//    request and per request for a product without a usable picture;
+//    10 clients browse pictures (and the pictures they get a second);
+//    hallserver's CPU time per warm picture request and per request for a
+//    product without a usable picture;
 //  - 2,000 song applications pipelined on one connection, and another
 //    client's play list sent right behind them;
 //  - 16 MiB uploads as songdesk makes them (name checked, then the call).
