@@ -20,7 +20,7 @@ std::optional<RpcMessage> decode_rpc(Bytes message) {
   const size_t name_len = (size_t{b[0]} << 8) | b[1];
   if (message.size() - 2 < name_len) return std::nullopt;
   Text name = Text::from_gbk(std::string_view(message).substr(2, name_len));
-  message.erase(0, 2 + name_len);  // in place: an upload is not copied again
+  message.erase(0, 2 + name_len);  // in place: a large argument is not copied again
   return RpcMessage{std::move(name), std::move(message)};
 }
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-#include "platform/net/frame_limits.h"
 #include "platform/net/tcp_server.h"
 #include "platform/text/text.h"
 
@@ -26,7 +25,9 @@ class RpcServer {
   // caller then runs into its wait limit).
   using Routine = std::function<std::optional<Bytes>(const RpcCall& call)>;
 
-  explicit RpcServer(uint32_t receive_cap = kUploadReceiveCap);
+  // `receive_cap`: the largest call taken; a length above it closes the
+  // caller's connection.
+  explicit RpcServer(uint32_t receive_cap);
   ~RpcServer();  // stops the service; waits for a routine that runs
   RpcServer(const RpcServer&) = delete;
   RpcServer& operator=(const RpcServer&) = delete;
@@ -36,36 +37,41 @@ class RpcServer {
   bool start(int port, Routine routine);
   void stop();
   int port() const;  // 0 when not started
-  // Connections beyond these are closed at once: in all (default 1000) and
-  // from one client address (default 16).
+  // Every number of its connections, as a TcpServer's (the receive cap
+  // stays the constructor's): connection caps, kernel buffers, what its
+  // answers may hold while they wait to go out (counted in the service
+  // thread's own ledger) and arrivals waiting for their calls to run. None
+  // unless set. Set before `start`; the connection caps may also be
+  // changed later, one at a time.
+  void configure(const TcpServer::Settings& settings);
+  const TcpServer::Settings& settings() const;
   void set_max_connections(size_t n);
-  void set_max_connections_per_address(size_t n);
+  void set_max_connections_per_client(size_t n);
 
   // Which calls are read, and which are ended. Calls whose bytes arrive at
   // once hold at most `reading_budget` bytes together, counted by the
   // lengths they announce (one call may always be read), and at most
-  // `calls_per_address` of them come from one client address; other callers
-  // wait, unread, and free room goes first to the address that was read
-  // longest ago. A call is ended (its connection closed, the call never
-  // run) when its bytes stop coming for `stall_ms`, or when, from
+  // `calls_per_client` of them come from one client machine; other callers
+  // wait, unread, and free room goes first to the client that was read
+  // longest ago (one not read while connected: from when its call began to
+  // wait). A call being read is ended (its connection closed, the call
+  // never run) when its bytes stop coming for `stall_ms`, or when, from
   // `judge_after_ms` of reading on, it cannot at its rate so far be in
-  // within `call_window_ms` of its first bytes, its wait for room included;
-  // a waiting call whose window has passed is never read. A call whose
-  // caller has gone before it was read never runs. 0 turns a rule off; the
-  // defaults read one call at a time and end none. Set before `start`.
+  // within `call_window_ms` of the start of its reading. A call is never
+  // ended for its wait for room: its caller decides how long it waits. A
+  // call whose caller has gone before it was read never runs. 0 turns a
+  // rule off; the defaults read one call at a time and end none. Set before
+  // `start`.
   struct CallRules {
-    size_t reading_budget = 0;     // 0: one call at a time
-    size_t calls_per_address = 0;  // 0: any number
+    size_t reading_budget = 0;    // 0: one call at a time
+    size_t calls_per_client = 0;  // 0: any number
     int stall_ms = 0;
     int call_window_ms = 0;
     int judge_after_ms = 0;
+    bool operator==(const CallRules&) const = default;
   };
   void set_call_rules(const CallRules& rules);
-  // What its answers may hold while they wait to go out, counted in the
-  // service thread's own ledger (see TcpServer::set_budgets; none unless
-  // set). Set before `start`.
-  void set_send_budgets(const TcpServer::Budgets& budgets);
-
+  const CallRules& call_rules() const;
   struct Impl;
 
  private:

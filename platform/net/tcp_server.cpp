@@ -13,15 +13,16 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/events/clock.h"
 #include "platform/events/dispatch.h"
 #include "platform/net/arrival_ledger.h"
+#include "platform/net/client_address.h"
 #include "platform/net/connection_limits.h"
 #include "platform/net/framed_socket.h"
 #include "platform/net/framer.h"
@@ -39,7 +40,16 @@ constexpr size_t within(size_t budget) { return budget == 0 ? SIZE_MAX : budget;
 
 // With no descriptor left for a new connection, the listener is looked at
 // again after this, or as soon as one of our connections ends.
+
 constexpr int kAcceptPauseMs = 100;
+constexpr int64_t kMinuteMs = 60 * 1000;
+
+// A kernel buffer of a socket (SO_SNDBUF, SO_RCVBUF); 0 leaves the kernel's.
+void set_buffer(int fd, int which, size_t bytes) {
+  if (bytes == 0) return;
+  const int size = int(std::min<size_t>(bytes, 1u << 30));
+  ::setsockopt(fd, SOL_SOCKET, which, &size, sizeof size);
+}
 
 // One event of a connection, waiting for its handler.
 struct Event {
@@ -48,11 +58,26 @@ struct Event {
   size_t cost = 0;
 };
 
+using ConnectionId = TcpServer::ConnectionId;
+
+// One client machine's connections on one server, while it has any: a
+// connection holds its client's record, so that no event looks it up.
+struct ClientRecord {
+  std::string key;           // client_address.h: what its bounds count
+  size_t entries = 0;        // its connections' entries, closing ones too
+  size_t open = 0;           // of them, sockets still open
+  size_t waiting = 0;        // its arrivals waiting for handlers (the ledger's count)
+  std::set<ConnectionId> paused;  // not read until their arrivals are handled
+  TurnRound::Client* round = nullptr;  // its place in the thread's round
+};
+
 // A connection's socket and the events it has not had handled yet. The
 // entry outlives the socket until its last event (the close) is handled.
 struct Connection {
+  ConnectionId id = 0;
   int fd = -1;  // -1 once the socket is closed
-  std::string ip;
+  Text peer;    // "ip:port", as handlers know it
+  ClientRecord* client = nullptr;
   Framer framer{0};
   OutQueue out;  // framed bytes the kernel has not taken yet
   bool paused = false;
@@ -93,25 +118,24 @@ std::atomic<unsigned long> listener_reports{0};
 // goes to the kernel at once when nothing of its connection waits to go out.
 struct TcpServer::Impl : TurnRound::Member {
   TcpServer* owner;
-  uint32_t cap;
-  size_t max_connections = kMaxConnections;
-  size_t max_per_address = kMaxConnectionsPerAddress;
-  TcpServer::Budgets budgets;
+  TcpServer::Settings settings;  // every number, the kernel buffers included
   int listener = -1;
   int bound_port = 0;
   bool accept_paused = false;    // no descriptor was left: the listener is not watched
-  bool told_accept_pause = false;
-  std::map<Text, Connection> connections;
+  int64_t told_accept_pause_ms = -1;  // when stderr last said so
+  // By id: a peer's address text names it for handlers only. An entry stays
+  // until its close has been handled, while a new connection from the same
+  // address and port (a client that reset and came back) is another entry.
+  std::unordered_map<ConnectionId, Connection> connections;
+  std::unordered_map<Text, ConnectionId> newest;  // the latest connection of each address text
+  ConnectionId next_id = 1;
   // A handler's connection is not erased while it runs (see settle), only
-  // by close_all, which counts here: a lookup per request is saved.
+  // by close_all, which counts here.
   uint64_t clears = 0;
   Connection* running = nullptr;  // the connection whose arrival is handled
-  std::map<std::string, size_t> per_address;  // open sockets per client address
+  std::unordered_map<std::string, ClientRecord> clients;  // those with connections
   size_t open_count = 0;
-  size_t send_buffer = 0;  // SO_SNDBUF of each connection; 0: the kernel's own
   ArrivalLedger arrivals;  // waiting for their handlers
-  // Peers not read until their arrivals are handled, per client address.
-  std::unordered_map<std::string, std::set<Text>> paused;
   // Turns queued in the event loop hold this, never the server itself.
   std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
 
@@ -132,13 +156,14 @@ struct TcpServer::Impl : TurnRound::Member {
     }
     bound_port = 0;
     accept_paused = false;
-    for (auto& [peer, c] : connections) end_socket(c);
+    for (auto& [id, c] : connections) end_socket(c);
+    TurnRound::shared().leave(this);
+    for (auto& [key, client] : clients) TurnRound::shared().leave(client.round);
     connections.clear();
+    clients.clear();
+    newest.clear();
     ++clears;
     running = nullptr;
-    per_address.clear();
-    TurnRound::shared().leave(this);
-    paused.clear();
     open_count = 0;
     arrivals.clear();
   }
@@ -150,9 +175,46 @@ struct TcpServer::Impl : TurnRound::Member {
     ::close(c.fd);
     c.fd = -1;
     change_out(c, [](OutQueue& q) { q.clear(); });
-    if (--per_address[c.ip] == 0) per_address.erase(c.ip);
+    --c.client->open;
     --open_count;
     resume_accepting();  // a descriptor is free again
+  }
+
+  // The client's record gains a connection entry, and loses one when the
+  // entry is erased.
+  ClientRecord& enter(const std::string& key) {
+    ClientRecord& r = clients[key];  // an element keeps its place whatever is added
+    if (r.entries++ == 0) {
+      r.key = key;
+      r.round = TurnRound::shared().enter(key);
+    }
+    return r;
+  }
+  void leave(ClientRecord& r) {
+    if (--r.entries > 0) return;
+    TurnRound::shared().leave(r.round);
+    const std::string key = r.key;  // the record's own goes with it
+    clients.erase(key);
+  }
+
+  Connection* find(ConnectionId id) {
+    auto it = connections.find(id);
+    return it == connections.end() ? nullptr : &it->second;
+  }
+  const Connection* find(ConnectionId id) const {
+    auto it = connections.find(id);
+    return it == connections.end() ? nullptr : &it->second;
+  }
+  // The connection a handler means by `peer`: the one whose arrival it
+  // handles, else the newest from that address text.
+  Connection* find(const Text& peer, const Text& current_peer) {
+    if (running != nullptr && peer == current_peer) return running;
+    auto it = newest.find(peer);
+    return it == newest.end() ? nullptr : find(it->second);
+  }
+  Connection* open_connection(ConnectionId id) {
+    Connection* c = find(id);
+    return c != nullptr && c->fd >= 0 ? c : nullptr;
   }
 
   void accept_pending() {
@@ -165,30 +227,35 @@ struct TcpServer::Impl : TurnRound::Member {
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause_accepting(errno);
         return;
       }
-      const Text peer = Text::from_utf8(ip + ':' + std::to_string(port));
-      if (open_count >= max_connections || per_address[ip] >= max_per_address ||
-          connections.count(peer)) {
-        if (per_address[ip] == 0) per_address.erase(ip);
+      const std::string key = client_of_address(ip);
+      auto known = clients.find(key);
+      if (open_count >= within(settings.max_connections) ||
+          (known != clients.end() && known->second.open >= within(settings.max_connections_per_client))) {
         ::close(fd);
         continue;
       }
-      // Sized for a LAN: what a peer that does not read pins in the kernel
-      // stays small beside what waits here, which the budgets count.
-      if (send_buffer > 0) {
-        const int bytes = int(std::min<size_t>(send_buffer, 1u << 30));
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
-      }
-      if (!PollSet::here().add(fd, kReading, [this, peer](uint32_t events) { ready(peer, events); })) {
+      // Sized for a LAN: what a peer that does not read pins in the kernel,
+      // and what one that is not read (paused, held) leaves there, stays
+      // small beside what waits here, which the budgets count. A buffer set
+      // is never grown by the kernel.
+      set_buffer(fd, SO_SNDBUF, settings.send_buffer);
+      set_buffer(fd, SO_RCVBUF, settings.receive_buffer);
+      const ConnectionId id = next_id++;
+      if (!PollSet::here().add(fd, kReading, [this, id](uint32_t events) { ready(id, events); })) {
         ::close(fd);
         continue;
       }
-      Connection& c = connections[peer];
+      Connection& c = connections[id];
+      c.id = id;
       c.fd = fd;
-      c.ip = ip;
-      c.framer = Framer(cap);
-      ++per_address[ip];
+      const bool v6 = ip.find(':') != std::string::npos;
+      c.peer = Text::from_utf8((v6 ? '[' + ip + ']' : ip) + ':' + std::to_string(port));
+      c.framer = Framer(settings.receive_cap);
+      newest[c.peer] = id;
+      c.client = &enter(key);
+      ++c.client->open;
       ++open_count;
-      post(peer, Event{Event::kConnected, {}, 0});
+      post(c, Event{Event::kConnected, {}, 0});
     }
   }
 
@@ -199,8 +266,10 @@ struct TcpServer::Impl : TurnRound::Member {
   void pause_accepting(int error) {
     accept_paused = true;
     PollSet::here().modify(listener, 0);
-    if (!told_accept_pause) {
-      told_accept_pause = true;
+    // Said once a minute while the shortage lasts, not at every look.
+    const int64_t now = current_clock().elapsed_ms();
+    if (told_accept_pause_ms < 0 || now - told_accept_pause_ms >= kMinuteMs) {
+      told_accept_pause_ms = now;
       const QString program = QCoreApplication::instance() ? QCoreApplication::applicationName()
                                                            : QStringLiteral("hall");
       std::fprintf(stderr, "%s: port %d: %s; new connections wait until a descriptor is free\n",
@@ -218,57 +287,55 @@ struct TcpServer::Impl : TurnRound::Member {
     PollSet::here().modify(listener, EPOLLIN);  // those waiting are reported again
   }
 
-  void ready(const Text& peer, uint32_t events) {
-    auto it = connections.find(peer);
-    if (it == connections.end() || it->second.fd < 0) return;
+  void ready(ConnectionId id, uint32_t events) {
+    Connection* c = open_connection(id);
+    if (c == nullptr) return;
     // Reset or broken: the peer has gone. What it sent and was not read is
     // left unread, and nobody would read what it is answered.
-    if (events & (EPOLLHUP | EPOLLERR)) return drop(peer);
+    if (events & (EPOLLHUP | EPOLLERR)) return drop(*c);
     if (events & EPOLLOUT) {
-      if (!flush(peer, it->second)) return;
+      if (!flush(*c)) return;
     }
-    Connection& c = it->second;
-    if (c.input_ended) return;
-    if (c.paused || c.held) {
+    if (c->input_ended) return;
+    if (c->paused || c->held) {
       // It ended its sending (or closed) while not read: it is read to its
       // end once its arrivals are handled, within its budget as before, and
       // its end is not reported at every turn meanwhile.
-      if ((events & EPOLLRDHUP) && !c.end_seen) {
-        c.end_seen = true;
-        watch(c);
+      if ((events & EPOLLRDHUP) && !c->end_seen) {
+        c->end_seen = true;
+        watch(*c);
       }
       return;
     }
-    if (events & (EPOLLIN | EPOLLRDHUP)) read_available(peer);
+    if (events & (EPOLLIN | EPOLLRDHUP)) read_available(id);
   }
 
   // Reads what has come, a few chunks at a time (the loop comes back for
   // more), until the connection pauses.
-  void read_available(const Text& peer) {
+  void read_available(ConnectionId id) {
     char chunk[kReadChunk];
     for (int reads = 0; reads < kReadsPerTurn; ++reads) {
-      auto it = connections.find(peer);
-      if (it == connections.end() || it->second.fd < 0 || it->second.input_ended) return;
-      Connection& c = it->second;
+      Connection* found = open_connection(id);
+      if (found == nullptr || found->input_ended) return;
+      Connection& c = *found;
       if (c.paused || c.held) return;
-      const size_t want = arrivals.read_allowance(c.queued_bytes, c.ip);
+      const size_t want = arrivals.read_allowance(c.queued_bytes, c.client->waiting);
       const ssize_t n = ::recv(c.fd, chunk, want, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-      if (n == 0) return end_of_input(peer);  // it has said all; it may still read
-      if (n < 0) return drop(peer);           // broken
+      if (n == 0) return end_of_input(c);  // it has said all; it may still read
+      if (n < 0) return drop(c);           // broken
       const bool good = c.framer.feed(chunk, size_t(n));
       if (owner->on_bytes_read) {
-        owner->on_bytes_read(peer);  // it may have held or ended the connection
-        auto still = connections.find(peer);
-        if (still == connections.end() || still->second.fd < 0) return;
+        owner->on_bytes_read(id);  // it may have held or ended the connection
+        if (open_connection(id) == nullptr) return;
       }
       Bytes message;
       while (c.framer.next(message)) {
-        arrived(peer, std::move(message));
+        arrived(c, std::move(message));
         message.clear();
       }
-      if (!good) return drop(peer);  // a length above the cap
+      if (!good) return drop(c);  // a length above the cap
       if (size_t(n) < want) return;
     }
   }
@@ -276,13 +343,12 @@ struct TcpServer::Impl : TurnRound::Member {
   // The peer has sent its last byte: it closed, or shut only its sending
   // half (a script, a tool) and waits for its answers. Its close comes after
   // its arrivals, and the socket stays open for what they are answered.
-  void end_of_input(const Text& peer) {
-    Connection& c = connections.at(peer);
+  void end_of_input(Connection& c) {
     c.input_ended = true;
     c.paused = false;
-    forget_paused(peer, c);
+    forget_paused(c);
     watch(c);
-    post(peer, Event{Event::kClosed, {}, 0});
+    post(c, Event{Event::kClosed, {}, 0});
   }
 
   // Every change to what waits goes through here, so the ledger stays true.
@@ -290,18 +356,18 @@ struct TcpServer::Impl : TurnRound::Member {
   void change_out(Connection& c, Change change) {
     const size_t before = c.out.held();
     change(c.out);
-    SendLedger::here().change(c.ip, before, c.out.held());
+    SendLedger::here().change(c.client->key, before, c.out.held());
   }
 
   // Writes what waits to go out; false when the connection has ended.
-  bool flush(const Text& peer, Connection& c) {
+  bool flush(Connection& c) {
     while (!c.out.empty()) {
       const char* parts[4];
       size_t sizes[4];
       const int count = c.out.parts(parts, sizes, 4);
       const long n = send_parts(c.fd, parts, sizes, count);
       if (n < 0) {
-        drop(peer);
+        drop(c);
         return false;
       }
       if (n == 0) return true;  // full again: EPOLLOUT stays on
@@ -311,7 +377,7 @@ struct TcpServer::Impl : TurnRound::Member {
       // Unwatched first: a handler of its arrivals may still run (in a box)
       // and keep the socket open, and all has gone out.
       watch(c);
-      settle(peer);
+      settle(c.id);
       return false;
     }
     watch(c);
@@ -325,22 +391,20 @@ struct TcpServer::Impl : TurnRound::Member {
     PollSet::here().modify(c.fd, events);
   }
 
-  void set_paused(const Text& peer, Connection& c, bool pause) {
+  void set_paused(Connection& c, bool pause) {
     if (c.fd < 0 || c.input_ended || c.paused == pause) return;
     c.paused = pause;
     watch(c);
-    if (!pause) read_available(peer);  // what waited in the kernel
+    if (!pause) read_available(c.id);  // what waited in the kernel
   }
 
   // Until its close is handled, and for a handler of its arrivals still
   // running after that.
   static bool can_send(const Connection& c) { return c.fd >= 0 && (!c.closing || c.handlers_running > 0); }
 
-  bool send(const Text& peer, const Bytes& message) {
-    auto it = connections.find(peer);
-    if (it == connections.end() || !can_send(it->second)) return false;
-    Connection& c = it->second;
-    if (message.size() > 0xFFFFFFFFu) return false;
+  bool send(Connection& c, const Bytes& message) {
+    if (!can_send(c) || message.size() > 0xFFFFFFFFu) return false;
+    const ConnectionId id = c.id;
     char len[4];
     put_frame_header(static_cast<uint32_t>(message.size()), len);
     if (c.out.empty()) {
@@ -348,7 +412,7 @@ struct TcpServer::Impl : TurnRound::Member {
       const size_t sizes[2] = {4, message.size()};
       const long n = send_parts(c.fd, parts, sizes, 2);
       if (n < 0) {
-        drop(peer);
+        drop(c);
         return false;
       }
       const size_t taken = size_t(n);
@@ -362,8 +426,8 @@ struct TcpServer::Impl : TurnRound::Member {
     } else {
       // Behind what waits already: a peer that keeps this much waiting does
       // not read. Drop it before it costs memory.
-      if (c.out.held() + message.size() + 4 > within(budgets.per_connection)) {
-        drop(peer);
+      if (c.out.held() + message.size() + 4 > within(settings.budgets.per_connection)) {
+        drop(c);
         return false;
       }
       change_out(c, [&](OutQueue& q) {
@@ -371,90 +435,81 @@ struct TcpServer::Impl : TurnRound::Member {
         q.append(message.data(), message.size());
       });
     }
-    keep_budgets(c.ip, budgets);
-    it = connections.find(peer);
-    return it != connections.end() && it->second.fd >= 0;
+    keep_budgets(c.client->key, settings.budgets);
+    return open_connection(id) != nullptr;
   }
 
-  // Over a budget, the connection holding most of the address over it, or
-  // of the address holding most in all, is dropped as one that does not
-  // read: it keeps more waiting than its share. Until the budgets hold.
-  static void keep_budgets(const std::string& ip, TcpServer::Budgets budgets) {
+  // Over a budget, the connection holding most of the client over it, or of
+  // the client holding most in all, is dropped as one that does not read:
+  // it keeps more waiting than its share. Until the budgets hold.
+  static void keep_budgets(const std::string& client, TcpServer::Budgets budgets) {
     SendLedger& ledger = SendLedger::here();
-    const size_t per_address = within(budgets.per_address), in_all = within(budgets.in_all);
-    if (ledger.total <= in_all && ledger.held_by(ip) <= per_address) return;
-    const std::string address = ip;  // `ip` may belong to a connection dropped below
-    while (ledger.held_by(address) > per_address && drop_largest(address)) {
+    const size_t per_client = within(budgets.per_client), in_all = within(budgets.in_all);
+    if (ledger.total <= in_all && ledger.held_by(client) <= per_client) return;
+    const std::string held_by = client;  // `client` may belong to a connection dropped below
+    while (ledger.held_by(held_by) > per_client && drop_largest(held_by)) {
     }
     while (ledger.total > in_all) {
-      auto heaviest = std::max_element(ledger.per_address.begin(), ledger.per_address.end(),
+      auto heaviest = std::max_element(ledger.per_client.begin(), ledger.per_client.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
-      if (heaviest == ledger.per_address.end() || !drop_largest(std::string(heaviest->first))) break;
+      if (heaviest == ledger.per_client.end() || !drop_largest(std::string(heaviest->first))) break;
     }
   }
 
-  static bool drop_largest(const std::string& ip) {
+  static bool drop_largest(const std::string& client) {
     Impl* server = nullptr;
-    Text peer;
+    ConnectionId id = 0;
     size_t most = 0;
     for (Impl* s : SendLedger::here().servers) {
-      for (const auto& [p, c] : s->connections) {
-        if (c.fd >= 0 && c.ip == ip && c.out.held() > most) {
+      for (const auto& [each, c] : s->connections) {
+        if (c.fd >= 0 && c.client->key == client && c.out.held() > most) {
           most = c.out.held();
           server = s;
-          peer = p;
+          id = each;
         }
       }
     }
     if (server == nullptr) return false;
-    server->drop(peer);
+    server->drop(server->connections.at(id));
     return true;
   }
 
-  void post(const Text& peer, Event e) {
-    std::deque<Event>& inbox = connections.at(peer).inbox;
-    if (inbox.empty()) TurnRound::shared().join(this, peer);
-    inbox.push_back(std::move(e));
+  void post(Connection& c, Event e) {
+    if (c.inbox.empty()) TurnRound::shared().join(this, c.client->round, c.id);
+    c.inbox.push_back(std::move(e));
     TurnRound::shared().add_turn();
   }
 
-  void arrived(const Text& peer, Bytes message) {
-    Connection& c = connections.at(peer);
+  void arrived(Connection& c, Bytes message) {
     const size_t cost = ArrivalLedger::cost_of(message.size());
-    if (arrivals.add(c.queued_bytes, c.ip, cost)) {
-      set_paused(peer, c, true);
-      paused[c.ip].insert(peer);
+    if (arrivals.add(c.queued_bytes, c.client->waiting, cost)) {
+      set_paused(c, true);
+      c.client->paused.insert(c.id);
     }
-    post(peer, Event{Event::kMessage, std::move(message), cost});
+    post(c, Event{Event::kMessage, std::move(message), cost});
   }
 
-  void forget_paused(const Text& peer, const Connection& c) {
-    auto it = paused.find(c.ip);
-    if (it == paused.end()) return;
-    it->second.erase(peer);
-    if (it->second.empty()) paused.erase(it);
-  }
+  void forget_paused(const Connection& c) { c.client->paused.erase(c.id); }
 
   // An arrival of `c` is no longer waiting (handled, or thrown away).
-  void unqueue(Connection& c, size_t cost) { arrivals.remove(c.queued_bytes, c.ip, cost); }
+  void unqueue(Connection& c, size_t cost) { arrivals.remove(c.queued_bytes, c.client->waiting, cost); }
 
-  // The paused connections of `ip` that are well within the budgets again
-  // are read again. A connection paused for its address's share waits for
-  // the address's own arrivals to be handled, and each of them looks here.
-  void resume_within_budget(const std::string& ip) {
-    auto p = paused.find(ip);
-    if (p == paused.end() || !arrivals.address_may_resume(ip)) return;
-    // Resuming reads at once and may queue more: pick the peers first.
-    std::vector<Text> resume;
-    for (const Text& peer : p->second) {
-      auto c = connections.find(peer);
-      if (c == connections.end() || arrivals.connection_may_resume(c->second.queued_bytes)) resume.push_back(peer);
+  // The paused connections of `client` that are well within the budgets again
+  // are read again. A connection paused for its client's share waits for
+  // the client's own arrivals to be handled, and each of them looks here.
+  void resume_within_budget(ClientRecord& client) {
+    if (client.paused.empty() || !arrivals.client_may_resume(client.waiting)) return;
+    // Resuming reads at once and may queue more: pick the connections first.
+    std::vector<ConnectionId> resume;
+    for (ConnectionId id : client.paused) {
+      const Connection* c = find(id);
+      if (c == nullptr || arrivals.connection_may_resume(c->queued_bytes)) resume.push_back(id);
     }
-    for (const Text& peer : resume) {
-      auto c = connections.find(peer);
-      if (c == connections.end()) continue;
-      forget_paused(peer, c->second);
-      set_paused(peer, c->second, false);
+    for (ConnectionId id : resume) {
+      Connection* c = find(id);
+      if (c == nullptr) continue;
+      forget_paused(*c);
+      set_paused(*c, false);
     }
   }
 
@@ -473,48 +528,54 @@ struct TcpServer::Impl : TurnRound::Member {
 
   // The connection has ended: broken, over the cap, or dropped for reading
   // too slowly. Its close comes after its arrivals (once).
-  void drop(const Text& peer) {
-    auto it = connections.find(peer);
-    if (it == connections.end() || it->second.fd < 0) return;
-    Connection& c = it->second;
+  void drop(Connection& c) {
+    if (c.fd < 0) return;
     end_socket(c);
-    forget_paused(peer, c);
+    forget_paused(c);
     discard_arrivals(c);
-    resume_within_budget(std::string(c.ip));  // reads others, never this one
-    if (c.closing) return settle(peer);
-    if (c.input_ended) return;  // its close is posted already
-    c.input_ended = true;
-    post(peer, Event{Event::kClosed, {}, 0});
+    const ConnectionId id = c.id;
+    resume_within_budget(*c.client);  // reads others, never this one
+    Connection* still = find(id);
+    if (still == nullptr) return;
+    if (still->closing) return settle(id);
+    if (still->input_ended) return;  // its close is posted already
+    still->input_ended = true;
+    post(*still, Event{Event::kClosed, {}, 0});
   }
 
   // A connection whose close was handled ends once no handler of its
   // arrivals runs and what they sent has gone out.
-  void settle(const Text& peer) {
-    auto it = connections.find(peer);
-    if (it != connections.end()) settle(it);
-  }
-  void settle(std::map<Text, Connection>::iterator it) {
-    if (!it->second.closing) return;
+  void settle(ConnectionId id) {
+    auto it = connections.find(id);
+    if (it == connections.end() || !it->second.closing) return;
     Connection& c = it->second;
     if (c.handlers_running > 0 || (c.fd >= 0 && !c.out.empty())) return;
     end_socket(c);
+    auto named = newest.find(c.peer);
+    if (named != newest.end() && named->second == id) newest.erase(named);
+    ClientRecord& client = *c.client;
     connections.erase(it);
+    leave(client);
   }
 
-  // Handles the next event of `peer`, whose turn it is.
-  void take_turn(const Text& peer) override {
-    auto it = connections.find(peer);
-    if (it == connections.end() || it->second.inbox.empty()) return;
-    Event e = std::move(it->second.inbox.front());
-    it->second.inbox.pop_front();
-    if (!it->second.inbox.empty()) {
-      TurnRound::shared().join(this, peer);
+  // Handles the next event of connection `id`, whose turn it is.
+  void take_turn(ConnectionId id) override {
+    Connection* found = find(id);
+    if (found == nullptr || found->inbox.empty()) return;
+    Connection& c = *found;
+    Event e = std::move(c.inbox.front());
+    c.inbox.pop_front();
+    const Text peer = c.peer;
+    if (!c.inbox.empty()) {
+      TurnRound::shared().join(this, c.client->round, id);
     } else if (e.kind == Event::kClosed) {
-      it->second.closing = true;
-      settle(peer);
+      c.closing = true;
+      settle(id);  // `c` may be gone from here on
     }
     TcpServer& s = *owner;
     std::shared_ptr<Impl*> still = alive;
+    // A handler opened by a modal dialog inside this one has its own event.
+    const ConnectionId outer_id = std::exchange(s.current_connection_, id);
     switch (e.kind) {
       case Event::kConnected:
         if (auto handler = s.on_client_connected) handler(peer);
@@ -523,14 +584,15 @@ struct TcpServer::Impl : TurnRound::Member {
         if (auto handler = s.on_client_disconnected) handler(peer);
         break;
       case Event::kMessage: {
-        unqueue(it->second, e.cost);
-        resume_within_budget(std::string(it->second.ip));  // may read, and queue, more
-        ++it->second.handlers_running;
+        unqueue(c, e.cost);
+        resume_within_budget(*c.client);  // may read, and queue, more
+        ++c.handlers_running;
         auto handler = s.on_data_arrived;
-        // A handler opened by a modal dialog inside this one has its own arrival.
+        // The arrival and its sender go together: `send(peer)` inside
+        // means this connection.
         Bytes* outer_data = std::exchange(s.current_data_, &e.message);
         Text outer_peer = std::exchange(s.current_peer_, peer);
-        Connection* outer_running = std::exchange(running, &it->second);
+        Connection* outer_running = std::exchange(running, &c);
         const uint64_t clears_before = clears;
         try {
           if (handler) handler(e.message, peer);
@@ -540,23 +602,25 @@ struct TcpServer::Impl : TurnRound::Member {
         if (!*still) return;
         s.current_data_ = outer_data;
         s.current_peer_ = std::move(outer_peer);
+        // A connection is not erased while a handler of its runs (see
+        // settle), only by close_all.
         const bool kept = clears == clears_before;
         running = kept ? outer_running : nullptr;
-        auto after = kept ? it : connections.find(peer);
-        if (after != connections.end()) {
-          --after->second.handlers_running;
-          settle(after);
+        if (Connection* after = kept ? &c : nullptr) {
+          --after->handlers_running;
+          settle(id);
         }
         break;
       }
     }
+    if (!*still) return;
+    s.current_connection_ = outer_id;
   }
-
 };
 
 TcpServer::TcpServer(uint32_t receive_cap) : impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
-  impl_->cap = receive_cap;
+  impl_->settings.receive_cap = receive_cap;
 }
 
 TcpServer::~TcpServer() = default;
@@ -564,11 +628,14 @@ TcpServer::~TcpServer() = default;
 bool TcpServer::listen(int port) {
   close();
   if (port < 0 || port > 65535) return false;
-  raise_open_file_limit(impl_->max_connections);
+  raise_open_file_limit(impl_->settings.max_connections);
   int bound = 0;
-  const int fd = listen_on(port, kListenBacklog, &bound);
+  const int fd = listen_on(port, SOMAXCONN, &bound);
   if (fd < 0) return false;
   Impl* impl = impl_.get();
+  // Connections inherit it: their first bytes, before they are accepted,
+  // are held to it too.
+  set_buffer(fd, SO_RCVBUF, impl_->settings.receive_buffer);
   if (!PollSet::here().add(fd, EPOLLIN, [impl](uint32_t) { impl->accept_pending(); })) {
     ::close(fd);
     return false;
@@ -585,48 +652,80 @@ bool TcpServer::listening() const { return impl_->listener >= 0; }
 int TcpServer::port() const { return listening() ? impl_->bound_port : 0; }
 
 bool TcpServer::send(const Text& peer, const Bytes& message) {
-  return impl_->send(peer, message);  // a peer dropped here ends with its close event
+  // A peer dropped here ends with its close event.
+  Connection* c = impl_->find(peer, current_peer_);
+  return c != nullptr && impl_->send(*c, message);
 }
 
 bool TcpServer::connected(const Text& peer) const {
-  if (impl_->running != nullptr && peer == current_peer_) return Impl::can_send(*impl_->running);
-  auto it = impl_->connections.find(peer);
-  return it != impl_->connections.end() && Impl::can_send(it->second);
+  const Connection* c = impl_->find(peer, current_peer_);
+  return c != nullptr && Impl::can_send(*c);
 }
 
-void TcpServer::set_budgets(const Budgets& budgets) { impl_->budgets = budgets; }
-
-void TcpServer::hold(const Text& peer, bool held) {
-  auto it = impl_->connections.find(peer);
-  if (it == impl_->connections.end() || it->second.fd < 0 || it->second.held == held) return;
-  it->second.held = held;
-  impl_->watch(it->second);  // level-triggered: what waits in the kernel is reported again
+bool TcpServer::send(ConnectionId id, const Bytes& message) {
+  Connection* c = impl_->find(id);
+  return c != nullptr && impl_->send(*c, message);
 }
 
-void TcpServer::disconnect(const Text& peer) { impl_->drop(peer); }
+bool TcpServer::connected(ConnectionId id) const {
+  const Connection* c = impl_->find(id);
+  return c != nullptr && Impl::can_send(*c);
+}
 
-TcpServer::Progress TcpServer::progress(const Text& peer) const {
-  auto it = impl_->connections.find(peer);
-  if (it == impl_->connections.end()) return {};
-  const Framer& f = it->second.framer;
+void TcpServer::configure(const Settings& settings) {
+  const uint32_t cap = impl_->settings.receive_cap;
+  impl_->settings = settings;
+  impl_->settings.receive_cap = cap;
+  impl_->arrivals.set_budgets(settings.arrival_budgets);
+}
+
+const TcpServer::Settings& TcpServer::settings() const { return impl_->settings; }
+
+void TcpServer::set_budgets(const Budgets& budgets) { impl_->settings.budgets = budgets; }
+
+Text TcpServer::peer_of(ConnectionId id) const {
+  const Connection* c = impl_->find(id);
+  return c == nullptr ? Text() : c->peer;
+}
+
+void TcpServer::hold(ConnectionId id, bool held) {
+  Connection* c = impl_->open_connection(id);
+  if (c == nullptr || c->held == held) return;
+  c->held = held;
+  impl_->watch(*c);  // level-triggered: what waits in the kernel is reported again
+}
+
+void TcpServer::disconnect(ConnectionId id) {
+  if (Connection* c = impl_->find(id)) impl_->drop(*c);
+}
+
+TcpServer::Progress TcpServer::progress(ConnectionId id) const {
+  const Connection* c = impl_->find(id);
+  if (c == nullptr) return {};
+  const Framer& f = c->framer;
   return {f.buffered(), f.still_to_come(), f.length_under_way()};
 }
 
-bool TcpServer::reset_by_peer(const Text& peer) const {
-  auto it = impl_->connections.find(peer);
-  return it != impl_->connections.end() && it->second.fd >= 0 && connection_reset(it->second.fd);
+bool TcpServer::reset_by_peer(ConnectionId id) const {
+  const Connection* c = impl_->find(id);
+  return c != nullptr && c->fd >= 0 && connection_reset(c->fd);
 }
 
 unsigned long TcpServer::listener_wakeups() { return listener_reports.load(std::memory_order_relaxed); }
 
 size_t TcpServer::connection_count() const { return impl_->open_count; }
 
-void TcpServer::set_max_connections(size_t n) { impl_->max_connections = n; }
+void TcpServer::set_max_connections(size_t n) { impl_->settings.max_connections = n; }
 
-void TcpServer::set_max_connections_per_address(size_t n) { impl_->max_per_address = n; }
+void TcpServer::set_max_connections_per_client(size_t n) { impl_->settings.max_connections_per_client = n; }
 
-void TcpServer::set_send_buffer(size_t bytes) { impl_->send_buffer = bytes; }
+void TcpServer::set_send_buffer(size_t bytes) { impl_->settings.send_buffer = bytes; }
 
-void TcpServer::set_arrival_budgets(const ArrivalBudgets& budgets) { impl_->arrivals.set_budgets(budgets); }
+void TcpServer::set_receive_buffer(size_t bytes) { impl_->settings.receive_buffer = bytes; }
+
+void TcpServer::set_arrival_budgets(const ArrivalBudgets& budgets) {
+  impl_->settings.arrival_budgets = budgets;
+  impl_->arrivals.set_budgets(budgets);
+}
 
 }  // namespace hall

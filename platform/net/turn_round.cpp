@@ -25,22 +25,26 @@ TurnRound& TurnRound::shared() {
   return *this_thread_round;
 }
 
-namespace {
-
-// The address of "ip:port" (an IPv6 address has colons of its own).
-std::string address_of(const Text& peer) {
-  const std::string& text = peer.gbk();
-  const size_t colon = text.rfind(':');
-  return colon == std::string::npos ? text : text.substr(0, colon);
+TurnRound::Client* TurnRound::enter(const std::string& key) {
+  Client& c = clients_[key];  // an element keeps its place whatever is added
+  if (c.connections++ == 0) c.key = key;
+  return &c;
 }
 
-}  // namespace
+void TurnRound::leave(Client* client) {
+  --client->connections;
+  forget_if_done(client);
+}
 
-void TurnRound::join(Member* server, const Text& peer) {
-  std::string address = address_of(peer);
-  std::deque<Turn>& turns = waiting_[address];
-  if (turns.empty()) addresses_.push_back(std::move(address));
-  turns.emplace_back(server, peer);
+void TurnRound::forget_if_done(Client* client) {
+  if (client->connections > 0 || !client->turns.empty()) return;
+  const std::string key = client->key;  // the entry's own goes with it
+  clients_.erase(key);
+}
+
+void TurnRound::join(Member* server, Client* client, uint64_t id) {
+  if (client->turns.empty()) round_.push_back(client);
+  client->turns.emplace_back(server, id);
 }
 
 void TurnRound::end_here() { delete std::exchange(this_thread_round, nullptr); }
@@ -50,15 +54,13 @@ TurnRound::TurnRound() : ui_thread_(on_ui_thread()), context_(new QObject) {}
 TurnRound::~TurnRound() { delete context_; }
 
 void TurnRound::leave(Member* server) {
-  for (auto it = waiting_.begin(); it != waiting_.end();) {
-    std::deque<Turn>& turns = it->second;
-    turns.erase(std::remove_if(turns.begin(), turns.end(), [server](const Turn& t) { return t.first == server; }),
-                turns.end());
-    it = turns.empty() ? waiting_.erase(it) : std::next(it);
-  }
-  addresses_.erase(std::remove_if(addresses_.begin(), addresses_.end(),
-                                  [this](const std::string& a) { return waiting_.count(a) == 0; }),
-                   addresses_.end());
+  for (auto& [key, c] : clients_)
+    c.turns.erase(std::remove_if(c.turns.begin(), c.turns.end(), [server](const auto& t) { return t.first == server; }),
+                  c.turns.end());
+  round_.erase(std::remove_if(round_.begin(), round_.end(), [](const Client* c) { return c->turns.empty(); }),
+               round_.end());
+  for (auto it = clients_.begin(); it != clients_.end();)
+    it = it->second.connections == 0 && it->second.turns.empty() ? clients_.erase(it) : std::next(it);
 }
 
 // Turns are taken in slices of about 2 ms from one posted event, and the
@@ -101,19 +103,17 @@ void TurnRound::take_slice() {
 }
 
 void TurnRound::take_turn() {
-  if (addresses_.empty()) return;
-  std::string address = std::move(addresses_.front());
-  addresses_.pop_front();
-  auto it = waiting_.find(address);
-  if (it == waiting_.end()) return;
-  auto [server, peer] = std::move(it->second.front());
-  it->second.pop_front();
-  if (it->second.empty()) {
-    waiting_.erase(it);
+  if (round_.empty()) return;
+  Client* client = round_.front();
+  round_.pop_front();
+  auto [server, id] = client->turns.front();
+  client->turns.pop_front();
+  if (client->turns.empty()) {
+    forget_if_done(client);
   } else {
-    addresses_.push_back(std::move(address));
+    round_.push_back(client);
   }
-  server->take_turn(peer);  // may join again: behind the others of its address
+  server->take_turn(id);  // may join again: behind the others of its client
 }
 
 }  // namespace hall

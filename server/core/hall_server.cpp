@@ -1,15 +1,13 @@
 #include "server/core/hall_server.h"
 
-#include "platform/net/frame_limits.h"
 #include "server/core/client_admin.h"
 #include "server/core/console_layout.h"
 #include "server/core/console_shell.h"
-#include "server/core/reply_budgets.h"
+#include "server/core/port_settings.h"
 #include "server/core/server_settings.h"
 #include "server/core/service_channel.h"
 #include "server/core/start_server.h"
 #include "server/core/title_upload_channels.h"
-#include "server/core/upload/upload_call_rules.h"
 #include "server/goods/goods_service.h"
 #include "server/goods/order_list.h"
 #include "server/songs/local_song_window.h"
@@ -24,32 +22,19 @@
 namespace hall {
 
 HallServer::HallServer()
-    : service_server(kServerReceiveCap),
-      shop_server(kServerReceiveCap),
-      title_server(kServerReceiveCap),
-      upload_service(kUploadReceiveCap),
+    : service_server(kRequestCap),
+      shop_server(kRequestCap),
+      title_server(kRequestCap),
+      upload_service(kUploadCallCap),
       song_player(PlayerKind::song, "song"),
       file_player(PlayerKind::announcement, "file") {
   for (const char* name : {"时钟1", "时钟3", "时钟4", "时钟5", "时钟6", "时钟7", "时钟9", "时钟10", "时钟11"})
     timers_.emplace(name, std::make_unique<Timer>());
-  // Sized for a café of 1,000 PCs: songdesk, shopmenu and callbell each keep
-  // a title connection for their whole run, songdesk and callbell one on the
-  // service port, shopmenu one on the shop port.
-  service_server.set_max_connections(kServiceConnections);
-  title_server.set_max_connections(kTitleConnections);
-  shop_server.set_max_connections(kShopConnections);
-  // Every port takes as many connections from one PC and holds replies to
-  // the same budgets (server/core/reply_budgets.h): the service, shop and
-  // title ports count theirs together, the upload service (its own thread)
-  // its own.
-  for (TcpServer* port : {&service_server, &shop_server, &title_server}) {
-    port->set_max_connections_per_address(kConnectionsPerPc);
-    port->set_budgets(reply_budgets());
-    port->set_arrival_budgets(arrival_budgets());
-    port->set_send_buffer(kLanSendBuffer);
-  }
-  upload_service.set_max_connections_per_address(kConnectionsPerPc);
-  upload_service.set_send_budgets(reply_budgets());
+  // Every number of every port, with its reason: server/core/port_settings.h.
+  service_server.configure(request_port_settings(kServiceConnections));
+  title_server.configure(request_port_settings(kTitleConnections));
+  shop_server.configure(request_port_settings(kShopConnections));
+  upload_service.configure(upload_port_settings());
   upload_service.set_call_rules(upload_call_rules());
 }
 

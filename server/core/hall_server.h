@@ -49,21 +49,6 @@ struct ServerGlobals {
   int64_t interval_last_tick_ms = -1;
 };
 
-// Connections each port keeps at once (1,000 PCs and some to spare).
-constexpr size_t kServiceConnections = 2000;
-constexpr size_t kTitleConnections = 3000;
-constexpr size_t kShopConnections = 2000;
-// The kernel's send buffer of each connection on those ports. A café's
-// replies cross a LAN whose round trip is well under a millisecond, so 256
-// KiB keeps even a 1.18 MB song list going out at full speed (bench_net);
-// the kernel's own would grow to 4 MiB for each PC that stops reading, and
-// 192 such connections pinned 725 MiB of the machine's TCP memory beside
-// what the server itself holds for them.
-constexpr size_t kLanSendBuffer = 256u << 10;
-// Connections one PC keeps on each port: it runs a handful of the hall
-// programs, each with one connection per port.
-constexpr size_t kConnectionsPerPc = 16;
-
 class HallServer {
  public:
   HallServer();  // init_globals

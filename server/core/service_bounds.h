@@ -3,8 +3,8 @@
 // bound is far above honest use (docs/bounds.md says why each number).
 #include <cstddef>
 
-#include "server/core/per_minute_budget.h"
-#include "server/core/refusal_log.h"
+#include "server/core/pc_tables/per_minute_budget.h"
+#include "server/core/pc_tables/refusal_log.h"
 
 namespace hall {
 

@@ -79,6 +79,9 @@ void handle_service_request(HallServer& s) {
 void service_client_connected(HallServer& s) { (void)tcp_server_peer(s.service_server); }
 
 void service_client_disconnected(HallServer& s, const Text& peer) {
+  // A client that reset and came back from the same address and port is
+  // already a new connection: the names are its own now.
+  if (s.service_server.connected(peer)) return;
   s.requester_names.forget(peer);
   s.caller_names.forget(peer);
 }

@@ -5,11 +5,11 @@
 // queue at most, and the customers' rows fill it to a bound.
 #include "platform/events/clock.h"
 #include "platform/files/files.h"
+#include "platform/net/client_address.h"
 #include "platform/text/text_ops.h"
 #include "server/core/hall_server.h"
 #include "server/core/service_bounds.h"
 #include "server/core/service_intakes.h"
-#include "server/core/upload/upload_name.h"
 #include "server/songs/song_service.h"
 #include "shared/tick_list.h"
 
@@ -25,16 +25,16 @@ Text queue_time_text(DateTime t) {
 }
 
 // Rows of the queue this PC's connections asked for (the playing row counts).
-int rows_of_pc(ui::ListView& queue, const Text& ip) {
+int rows_of_pc(ui::ListView& queue, const Text& pc) {
   int n = 0;
   for (int row = 0; row < queue.row_count(); ++row)
-    n += client_ip_of(queue.cell(row, kQueueAddressColumn)) == ip;
+    n += client_of_peer(queue.cell(row, kQueueAddressColumn)) == pc;
   return n;
 }
 
 // Answers a request one PC may not make, and says so once a minute.
-void refuse_request(HallServer& s, const Text& ip, const Text& answer, const char* why) {
-  s.service_bounds.refusals.say(ip.gbk(), why, current_clock().elapsed_ms());
+void refuse_request(HallServer& s, const Text& pc, const Text& answer, const char* why) {
+  s.service_bounds.refusals.say(pc.gbk(), why, current_clock().elapsed_ms());
   reply_on_service(s, answer);
 }
 
@@ -42,12 +42,12 @@ void refuse_request(HallServer& s, const Text& ip, const Text& answer, const cha
 
 void take_requester_name(HallServer& s, const Text& name) {
   const Text& peer = tcp_server_peer(s.service_server);
-  const Text ip = client_ip_of(peer);
+  const Text pc = client_of_peer(peer);
   // A name no machine can have: the connection's request is refused, never
   // booked under an earlier name.
   if (name.size() > kMaxMachineNameBytes) {
     s.requester_names.refuse(peer);
-    return refuse_request(s, ip, "不许点歌"_gbk, "机名过长");
+    return refuse_request(s, pc, "不许点歌"_gbk, "机名过长");
   }
   s.requester_names.remember(peer, name);
   s.g.request_machine_name = name;
@@ -57,8 +57,8 @@ void take_requester_name(HallServer& s, const Text& name) {
   queue.select_row(row);
   if (row >= 0) return reply_on_service(s, "点过歌曲"_gbk);
   // A PC with its few rows queued has a song waiting, whatever name it gives.
-  if (rows_of_pc(queue, ip) >= kQueuedRequestsPerPc)
-    return refuse_request(s, ip, "点过歌曲"_gbk, "点歌过多");
+  if (rows_of_pc(queue, pc) >= kQueuedRequestsPerPc)
+    return refuse_request(s, pc, "点过歌曲"_gbk, "点歌过多");
   reply_on_service(s, "没有点过"_gbk);
 }
 
@@ -72,7 +72,7 @@ void take_song_request(HallServer& s, const Text& payload) {
 
   ui::Window& w = s.win();
   const Text& peer = tcp_server_peer(s.service_server);
-  const Text ip = client_ip_of(peer);
+  const Text pc = client_of_peer(peer);
   // The name becomes a file of the song folder (song_file_of): one with a
   // folder part or a control byte could reach any ".mp3" on the machine,
   // an unreviewed upload among them. It queues nothing.
@@ -84,7 +84,7 @@ void take_song_request(HallServer& s, const Text& payload) {
   // name cut short would be another name.
   if (song.size() > kMaxSongNameBytes || target.size() > kMaxMachineNameBytes ||
       s.requester_names.refused(peer))
-    return refuse_request(s, ip, "不许点歌"_gbk, "歌名或机名过长");
+    return refuse_request(s, pc, "不许点歌"_gbk, "歌名或机名过长");
   if (s.g.rest_hour_flag == 1) {
     reply_on_service(s, "点歌休息"_gbk);
     return;
@@ -96,9 +96,9 @@ void take_song_request(HallServer& s, const Text& payload) {
     return;
   }
   ui::ListView& queue = w.list("超级列表框1");
-  if (rows_of_pc(queue, ip) >= kQueuedRequestsPerPc)
-    return refuse_request(s, ip, "点过歌曲"_gbk, "点歌过多");
-  if (queue.row_count() >= kQueuedRequests) return refuse_request(s, ip, "不许点歌"_gbk, "点歌列表已满");
+  if (rows_of_pc(queue, pc) >= kQueuedRequestsPerPc)
+    return refuse_request(s, pc, "点过歌曲"_gbk, "点歌过多");
+  if (queue.row_count() >= kQueuedRequests) return refuse_request(s, pc, "不许点歌"_gbk, "点歌列表已满");
   int row = queue.insert_row(-1, machine, kQueueRowImage);
   queue.set_cell(row, 1, song);
   queue.set_cell(row, 2, queue_time_text(time_now()));

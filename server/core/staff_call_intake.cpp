@@ -4,11 +4,11 @@
 // again within the interval chosen in 组合框1, and a PC's calls per minute
 // are bounded beside it, whatever names it takes in turn.
 #include "platform/events/clock.h"
+#include "platform/net/client_address.h"
 #include "platform/text/text_ops.h"
 #include "server/core/hall_server.h"
 #include "server/core/service_bounds.h"
 #include "server/core/service_intakes.h"
-#include "server/core/upload/upload_name.h"
 #include "server/voice/voice.h"
 
 namespace hall {
@@ -18,7 +18,7 @@ constexpr int kCallRowImage = 8;
 
 // Answers a call that one PC may not make, and says so once a minute.
 void refuse_call(HallServer& s, const Text& addr, const Text& answer, const char* why) {
-  s.service_bounds.refusals.say(client_ip_of(addr).gbk(), why, current_clock().elapsed_ms());
+  s.service_bounds.refusals.say(client_of_peer(addr).gbk(), why, current_clock().elapsed_ms());
   reply_on_service(s, answer);
 }
 
@@ -64,7 +64,7 @@ void take_staff_call(HallServer& s, int kind) {
     return;
   }
   // Too many calls from one PC are too soon, whichever names they carry.
-  if (!s.service_bounds.calls.take(client_ip_of(addr).gbk(), current_clock().elapsed_ms()))
+  if (!s.service_bounds.calls.take(client_of_peer(addr).gbk(), current_clock().elapsed_ms()))
     return refuse_call(s, addr, "呼叫间隔"_gbk, "一分钟内呼叫过多");
   ui::ListView& calls = w.list("超级列表框2");
   // The list is for the staff's eyes: it keeps its newest rows.

@@ -3,18 +3,18 @@
 // per minute are bounded, and so is the length of the name it applies for.
 #include "platform/events/clock.h"
 #include "platform/files/files.h"
+#include "platform/net/client_address.h"
 #include "server/core/hall_server.h"
 #include "server/core/record_files.h"
 #include "server/core/service_bounds.h"
 #include "server/core/service_intakes.h"
-#include "server/core/upload/upload_name.h"
 
 namespace hall {
 namespace {
 
 // Answers an application one PC may not make, and says so once a minute.
-void refuse_application(HallServer& s, const Text& ip, const char* why) {
-  s.service_bounds.refusals.say(ip.gbk(), why, current_clock().elapsed_ms());
+void refuse_application(HallServer& s, const Text& pc, const char* why) {
+  s.service_bounds.refusals.say(pc.gbk(), why, current_clock().elapsed_ms());
   reply_on_service(s, "不让申请"_gbk);
 }
 
@@ -25,10 +25,10 @@ void take_song_application(HallServer& s, const Text& name) {
     reply_on_service(s, "不让申请"_gbk);
     return;
   }
-  const Text ip = client_ip_of(tcp_server_peer(s.service_server));
-  if (name.size() > kMaxApplicationNameBytes) return refuse_application(s, ip, "申请的歌名过长");
-  if (!s.service_bounds.applications.take(ip.gbk(), current_clock().elapsed_ms()))
-    return refuse_application(s, ip, "一分钟内申请加歌过多");
+  const Text pc = client_of_peer(tcp_server_peer(s.service_server));
+  if (name.size() > kMaxApplicationNameBytes) return refuse_application(s, pc, "申请的歌名过长");
+  if (!s.service_bounds.applications.take(pc.gbk(), current_clock().elapsed_ms()))
+    return refuse_application(s, pc, "一分钟内申请加歌过多");
   // The same date text the song-add window searches for.
   Text date = to_text(date_of(time_now()));
   RecordFile music = open_record_file("Music.edb"_gbk);
@@ -45,7 +45,7 @@ void answer_upload_permission(HallServer& s) {
 void check_upload_name(HallServer& s, const Text& name) {
   bool allowed = !s.win().check("选择框5").ticked();
   s.refuse_uploads = !allowed;  // the upload thread's copy of the box
-  Text client = client_ip_of(tcp_server_peer(s.service_server));
+  Text client = client_of_peer(tcp_server_peer(s.service_server));
   Text folder = program_dir() + "\\上传歌曲"_gbk;
   Text answer = s.upload_targets.check_name(client, folder, name, allowed);
   reply_on_service(s, answer);

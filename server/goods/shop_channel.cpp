@@ -85,7 +85,7 @@ void take_order(HallServer& s, const Bytes& arrival) {
   std::vector<OrderLine> lines = order_lines(e);
   const bool had_lines = !lines.empty();
   std::vector<OrderLine> taken =
-      s.order_bounds.admit(peer.gbk(), std::move(lines), catalogue, listed_rows);
+      s.order_bounds.admit(peer, std::move(lines), catalogue, listed_rows, current_clock().elapsed_ms());
   for (const OrderLine& line : taken)
     add_order_row(s, products, line.machine, line.product, line.quantity);
   db_close(products);

@@ -4,12 +4,8 @@
 
 namespace hall {
 
-std::string announcement_key(AnnouncementKind kind, const Text& machine) {
-  // A peer "ip:port" is its PC: every connection of one PC shares the key.
-  std::string pc = machine.gbk();
-  size_t colon = pc.rfind(':');
-  if (colon != std::string::npos && colon > 0) pc.resize(colon);
-  return std::to_string(static_cast<int>(kind)) + '|' + pc;
+std::string announcement_key(AnnouncementKind kind, const Text& who) {
+  return std::to_string(static_cast<int>(kind)) + '|' + who.gbk();
 }
 
 void after_announcements(HallServer& s, const std::string& key, std::function<void()> work) {

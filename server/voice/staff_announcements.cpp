@@ -1,6 +1,7 @@
 // The purchase and staff-call announcements: they interrupt the song,
 // speak at the call volume and give the song back.
 #include "platform/audio/media_player.h"
+#include "platform/net/client_address.h"
 #include "server/core/hall_server.h"
 #include "server/voice/announcement_frame.h"
 #include "server/voice/clip_player.h"
@@ -44,7 +45,8 @@ void announce(HallServer& s, AnnouncementKind kind, const Text& name, int call_k
   }});
   // Heard minutes late, a call or order is news to nobody: the staff have
   // the list.
-  s.announcer.queue(announcement_key(kind, from.empty() ? name : from), std::move(t),
+  // Every connection of one PC shares the key.
+  s.announcer.queue(announcement_key(kind, from.empty() ? name : client_of_peer(from)), std::move(t),
                     WorthSaying{kAnnouncementWorthSayingMs, described(kind, name, call_kind)});
 }
 

@@ -24,8 +24,9 @@ void announce_purchase(HallServer& s, const Text& from = Text());    // purchase
 // A staff call or purchase not begun within this of its request is no
 // longer worth saying: it is dropped (the request stays listed).
 constexpr int64_t kAnnouncementWorthSayingMs = 3 * 60 * 1000;
-// The announcer's key for announcements of `kind` asked by `machine`.
-std::string announcement_key(AnnouncementKind kind, const Text& machine);
+// The announcer's key for announcements of `kind` asked by `who` (a PC,
+// client_address.h, or a machine name).
+std::string announcement_key(AnnouncementKind kind, const Text& who);
 // Queues the head request of 超级列表框1: its announcement (what it says is
 // read now), then `then` (the start of its song).
 void announce_song_request(HallServer& s, Timeline then);

@@ -28,20 +28,41 @@ struct RawClient {
   ~RawClient() { close(); }
 
   // Connects from `from` (a loopback address standing for a PC) without
-  // waiting; `receive_buffer` > 0 keeps the kernel from reading much ahead.
-  bool connect(int port, const char* from = "127.0.0.1", int receive_buffer = 0) {
-    return make(from, receive_buffer) && connect_to(port);
+  // waiting; `receive_buffer` > 0 keeps the kernel from reading much ahead;
+  // `local_port` > 0 is the client's own port (one that reconnects).
+  bool connect(int port, const char* from = "127.0.0.1", int receive_buffer = 0, int local_port = 0) {
+    return make(from, receive_buffer, local_port) && connect_to(port);
   }
   // The two halves of `connect`: the socket (a descriptor of the test's),
   // then the connection (none more).
-  bool make(const char* from = "127.0.0.1", int receive_buffer = 0) {
+  bool make(const char* from = "127.0.0.1", int receive_buffer = 0, int local_port = 0) {
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     if (receive_buffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    const int one = 1;
+    if (local_port > 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(local_port));
     ::inet_pton(AF_INET, from, &a.sin_addr);
     return ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  // The client's own port (0 when it has none yet).
+  int local_port() const {
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    return ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0 ? ntohs(a.sin_port) : 0;
+  }
+  // The next whole message, waiting at most `timeout_ms` for it.
+  bool receive(Bytes& message, int timeout_ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!take(message)) {
+      if (!pump() || t.elapsed() > timeout_ms) return false;
+      pollfd p{fd, POLLIN, 0};
+      ::poll(&p, 1, 10);
+    }
+    return true;
   }
   bool connect_to(int port) {
     sockaddr_in a{};

@@ -9,20 +9,15 @@ void UploadDayTotals::roll_to(DateTime now) {
   stored_.clear();
 }
 
-int64_t UploadDayTotals::today(const Text& ip, DateTime now) {
+int64_t UploadDayTotals::today(const std::string& pc, DateTime now) {
   roll_to(now);
-  auto it = stored_.find(ip);
-  return it == stored_.end() ? 0 : it->second;
+  const int64_t* stored = stored_.find(pc);
+  return stored == nullptr ? 0 : *stored;
 }
 
-bool UploadDayTotals::has_room_for(const Text& ip, DateTime now) {
+void UploadDayTotals::add(const std::string& pc, DateTime now, int64_t bytes) {
   roll_to(now);
-  return stored_.size() < kMaxPcs || stored_.count(ip) != 0;
-}
-
-void UploadDayTotals::add(const Text& ip, DateTime now, int64_t bytes) {
-  roll_to(now);
-  if (has_room_for(ip, now)) stored_[ip] += bytes;
+  stored_.heard_from(pc) += bytes;
 }
 
 }  // namespace hall

@@ -36,25 +36,4 @@ Text upload_path(const Text& upload_folder, const Text& name) {
   return upload_folder + Text::from_gbk("\\") + name;
 }
 
-Text client_ip_of(const Text& peer_address) {
-  std::string a = peer_address.gbk();
-  if (!a.empty() && a.front() == '[') {
-    size_t close = a.find(']');
-    a = close == std::string::npos ? a.substr(1) : a.substr(1, close - 1);
-  } else {
-    size_t colon = a.rfind(':');
-    if (colon != std::string::npos && colon + 1 < a.size() &&
-        a.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
-      a.erase(colon);
-    }
-  }
-  const std::string mapped = "::ffff:";
-  if (a.size() > mapped.size() &&
-      text_equal_nocase(Text::from_gbk(a.substr(0, mapped.size())), Text::from_gbk(mapped)) &&
-      a.find(':', mapped.size()) == std::string::npos) {
-    a.erase(0, mapped.size());
-  }
-  return Text::from_gbk(a);
-}
-
 }  // namespace hall

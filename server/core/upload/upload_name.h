@@ -24,9 +24,4 @@ bool is_bare_upload_name(const Text& name);
 // The upload folder joined with a bare name.
 Text upload_path(const Text& upload_folder, const Text& name);
 
-// The IP part of a peer's address text "ip:port" ("[v6]:port" too), with an
-// IPv4-mapped IPv6 address ("::ffff:10.0.0.7") written as plain IPv4, so
-// that the service channel and the upload port name one client the same way.
-Text client_ip_of(const Text& peer_address);
-
 }  // namespace hall

@@ -3,19 +3,21 @@
 //
 // An upload comes in two steps on two connections: the name check on the
 // service channel, then the upload call on the upload port. The check
-// records the path for that client (keyed by IP address, the only thing the
-// two connections share); the client's next call uses it once. So each file
-// lands under the name its own client asked about, however clients
-// interleave.
+// records the path for that client's PC (platform/net/client_address.h, the
+// only thing the two connections share); the PC's next call uses it once.
+// So each file lands under the name its own client asked about, however
+// clients interleave.
 //
 // Name checks run on the user-interface thread and upload calls may run on
 // the remote-call service's thread: every member is safe to call from both.
 #include <mutex>
-#include <unordered_map>
+#include <optional>
+#include <string>
 
 #include "platform/text/date_time.h"
 #include "platform/text/text.h"
-#include "server/core/upload/once_a_minute.h"
+#include "server/core/pc_tables/pc_table.h"
+#include "server/core/pc_tables/refusal_log.h"
 #include "server/core/upload/upload_day_totals.h"
 #include "server/core/upload/upload_limits.h"
 
@@ -29,7 +31,7 @@ class UploadTargets {
   // is_bare_upload_name), else "歌不存在".
   // Each check replaces the client's earlier target; a free name becomes
   // the target only while uploads are allowed.
-  Text check_name(const Text& client_ip, const Text& upload_folder, const Text& name,
+  Text check_name(const Text& pc, const Text& upload_folder, const Text& name,
                   bool uploads_allowed);
 
   // The upload call: writes `file` whole (temp file and rename) to the
@@ -50,20 +52,20 @@ class UploadTargets {
     Text folder;
     Text path;
   };
-  void set_target(const Text& client_ip, const Target* target);  // null clears
-  bool take_target(const Text& client_ip, Target* target);
-  // Why the limits refuse `size` more bytes from `client_ip`; with write_mu_.
-  std::optional<std::string> refusal(const Text& client_ip, const Text& folder, int64_t size,
+  void set_target(const Text& pc, const Target* target);  // null clears
+  bool take_target(const Text& pc, Target* target);
+  // Why the limits refuse `size` more bytes from `pc`; with write_mu_.
+  std::optional<std::string> refusal(const Text& pc, const Text& folder, int64_t size,
                                      const UploadLimits& limits, DateTime now);
 
   mutable std::mutex targets_mu_;
-  std::unordered_map<Text, Target> targets_;  // client IP -> where its file goes
+  PcTable<Target> targets_;  // where each PC's next file goes
   // Held across the final "still free?" test, the bounds and the write, so
   // two clients that checked the same free name cannot both write it, nor
   // two uploads both take the folder's last room.
   std::mutex write_mu_;
   UploadDayTotals day_totals_;  // with write_mu_
-  OnceAMinute said_;            // with write_mu_
+  RefusalLog said_;             // with write_mu_
 };
 
 Text upload_name_taken_reply();  // "歌名存在"

@@ -10,7 +10,9 @@
 //   staffcall secondcall orders uploads bigorders manypcs [N] cafeday [minutes]
 //   slowread fdlimit floodcalls floodshortcalls floodqueue floodnames floodapps floodshortapps
 //   attacks [seconds each] storm songlist
-//   (none: all of them, manypcs 1000, cafeday 10, attacks 20)
+//   reconnect newcomer [N] rcvmem [PCs] bigupload [seconds] orderflood [seconds] giveback
+//   (none: all of them, manypcs 1000, cafeday 10, attacks 20, newcomer 4200,
+//   rcvmem 39, bigupload 40 (BUSY_UPLOAD_MB sets the call's size, 16), orderflood 30)
 // Run it in a private network namespace: the ports are the fixed ones.
 #include <unistd.h>
 
@@ -49,7 +51,8 @@ int main(int argc, char** argv) {
                  "usage: bench_busy_hall <assembled program folder> [staffcall] [secondcall] [orders] "
                  "[uploads] [bigorders] [manypcs [N]] [cafeday [minutes]] [slowread] [fdlimit] [floodcalls] "
                  "[floodshortcalls] [floodqueue] [floodnames] [floodapps] [floodshortapps] "
-                 "[attacks [seconds]] [storm] [songlist]\n");
+                 "[attacks [seconds]] [storm] [songlist] [reconnect] [newcomer [N]] [rcvmem [PCs]] "
+                 "[bigupload [seconds]] [orderflood [seconds]] [giveback]\n");
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come
@@ -58,7 +61,9 @@ int main(int argc, char** argv) {
                                                   {"cafeday", 10},  {"slowread", 0},   {"fdlimit", 0},
                                                   {"floodcalls", 0}, {"floodshortcalls", 0}, {"floodqueue", 0},
                                                   {"floodnames", 0}, {"floodapps", 0}, {"floodshortapps", 0},
-                                                  {"attacks", 20},  {"storm", 0},      {"songlist", 0}};
+                                                  {"attacks", 20},  {"storm", 0},      {"songlist", 0},
+                                                  {"reconnect", 0}, {"newcomer", 4200}, {"rcvmem", 39},
+                                                  {"bigupload", 40}, {"orderflood", 30}, {"giveback", 0}};
   std::vector<Run> runs;
   for (int i = 2; i < argc; ++i) {
     auto d = defaults.find(argv[i]);
@@ -73,7 +78,8 @@ int main(int argc, char** argv) {
   if (runs.empty())
     for (const char* n : {"staffcall", "secondcall", "orders", "uploads", "bigorders", "manypcs", "cafeday",
                           "slowread", "fdlimit", "floodcalls", "floodshortcalls", "floodqueue", "floodnames",
-                          "floodapps", "floodshortapps", "attacks", "storm", "songlist"})
+                          "floodapps", "floodshortapps", "attacks", "storm", "songlist", "reconnect", "newcomer",
+                          "rcvmem", "bigupload", "orderflood", "giveback"})
       runs.push_back({n, defaults.at(n)});
 
   std::printf("machine: %u cores, %s\n", std::thread::hardware_concurrency(), cpu_model().c_str());
@@ -95,6 +101,12 @@ int main(int argc, char** argv) {
       {"attacks", [](Hall& h, double s) { attacks_scenario(h, s); }},
       {"storm", [](Hall& h, double) { storm_scenario(h); }},
       {"songlist", [](Hall& h, double) { song_list_scenario(h); }},
+      {"reconnect", [](Hall& h, double) { reconnect_scenario(h); }},
+      {"newcomer", [](Hall& h, double n) { newcomer_scenario(h, int(n)); }},
+      {"rcvmem", [](Hall& h, double n) { receive_memory_scenario(h, int(n)); }},
+      {"bigupload", [](Hall& h, double s) { big_upload_scenario(h, s); }},
+      {"orderflood", [](Hall& h, double s) { order_flood_scenario(h, s); }},
+      {"giveback", [](Hall& h, double) { give_back_scenario(h); }},
   };
   const std::string music_edb = (folder / "edb" / "Music.edb").string();
   for (const char* kind : {"floodcalls", "floodshortcalls", "floodqueue", "floodnames", "floodapps",

@@ -47,7 +47,7 @@ bool Hall::start(double timeout_s) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     // Its message-box lines go to a log beside the folder, not between the figures.
-    int log = ::open((folder_.parent_path() / "hallserver.log").c_str(),
+    int log = ::open(log_path().c_str(),
                      O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (log >= 0) ::dup2(log, 2);
     std::string exe = (folder_ / "hallserver").string();

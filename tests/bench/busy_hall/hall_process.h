@@ -29,6 +29,8 @@ class Hall {
   long rss_kb() const;  // VmRSS; -1 when gone
   bool alive() const;
   pid_t pid() const { return pid_; }
+  // Its stderr, beside the program folder.
+  std::filesystem::path log_path() const { return folder_.parent_path() / "hallserver.log"; }
   void stop();
 
  private:

@@ -54,6 +54,12 @@ void flood_scenario(Hall& hall, const std::string& kind, const std::string& musi
 void attacks_scenario(Hall& hall, double seconds);
 void storm_scenario(Hall& hall);
 void song_list_scenario(Hall& hall);
+void reconnect_scenario(Hall& hall);
+void newcomer_scenario(Hall& hall, int pcs);
+void receive_memory_scenario(Hall& hall, int pcs);
+void big_upload_scenario(Hall& hall, double seconds);
+void order_flood_scenario(Hall& hall, double seconds);
+void give_back_scenario(Hall& hall);
 
 // "购买√machine√product√quantity√..." with `lines` lines.
 std::string order(const std::string& machine, const std::string& product, int lines = 1);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/bench/busy_hall/flood.h"
 #include "tests/bench/busy_hall/scenarios.h"
 #include "tests/bench/hall/hall_folder.h"
 
@@ -120,48 +121,6 @@ struct Bystander {
       }
       if (!when.empty()) figure(S, during + ": another PC's " + names[k] + " over 1 s", when);
     }
-  }
-};
-
-// Connections of attacking PCs writing one request over and over as fast
-// as hallserver takes it, reading nothing.
-struct Flood {
-  std::vector<Conn> conns;
-  std::vector<size_t> at;
-  std::string block;
-  size_t opened = 0;
-
-  Flood(int first_pc, int pcs, int per_pc, int port, const std::string& request) : conns(size_t(pcs * per_pc)) {
-    while (block.size() < 64 * 1024) block += frame(request);
-    at.assign(conns.size(), 0);
-    for (size_t i = 0; i < conns.size(); ++i) {
-      if (!conns[i].open(first_pc + int(i) / per_pc, port)) continue;
-      int small = 16384;  // a PC across the LAN: the kernel reads little ahead for it
-      ::setsockopt(conns[i].fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-      // Its own send buffers are its own machine's memory, not the host's:
-      // kept small, so that the host's figure is mostly hallserver's side.
-      int own = 65536;
-      ::setsockopt(conns[i].fd(), SOL_SOCKET, SO_SNDBUF, &own, sizeof own);
-      ++opened;
-    }
-  }
-  void top_up() {
-    for (size_t i = 0; i < conns.size(); ++i) {
-      if (!conns[i].is_open()) continue;
-      for (int k = 0; k < 16; ++k) {
-        const ssize_t n = ::send(conns[i].fd(), block.data() + at[i], block.size() - at[i], MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n <= 0) break;
-        at[i] = (at[i] + size_t(n)) % block.size();
-      }
-    }
-  }
-  size_t still_open() {
-    size_t n = 0;
-    for (Conn& c : conns) {
-      char probe;
-      n += c.is_open() && ::recv(c.fd(), &probe, 1, MSG_DONTWAIT | MSG_PEEK) != 0;
-    }
-    return n;
   }
 };
 

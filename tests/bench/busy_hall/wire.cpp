@@ -61,15 +61,17 @@ size_t whole_frame(const std::string& in) {
 
 }  // namespace
 
-bool Conn::open(int pc, int port, double timeout_s) {
+bool Conn::open(int pc, int port, double timeout_s, int local_port) {
   close();
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd_ < 0) return false;
   sockaddr_in from{};
   from.sin_family = AF_INET;
   from.sin_addr.s_addr = pc_address(pc);
+  from.sin_port = htons(uint16_t(local_port));
   int one = 1;
   ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  if (local_port != 0) ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(uint16_t(port));

@@ -35,8 +35,9 @@ class Conn {
   Conn(Conn&& o) noexcept : fd_(o.fd_), in_(std::move(o.in_)) { o.fd_ = -1; }
   ~Conn() { close(); }
 
-  // False when refused or not connected within `timeout_s`.
-  bool open(int pc, int port, double timeout_s = 5);
+  // False when refused or not connected within `timeout_s`. `local_port`:
+  // the PC's own port (0: any), as a PC reconnecting from the same one.
+  bool open(int pc, int port, double timeout_s = 5, int local_port = 0);
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 

@@ -4,10 +4,12 @@
 //    replies while the library of 20,000 songs is being listed;
 //  - with 1, 50, 200 and 1,000 connections: p50/p99 of the play list, the
 //    song list (20,000 songs), the product list and picture requests
-//    (1,000 products, 50 KB pictures), and their ratio to the floor;
+//    (1,000 products, 50 KB pictures), their ratio to the floor, and
+//    hallserver's CPU time per request;
 //  - the first request of every picture, then a play-list request while
-//    10 clients browse pictures; hallserver's CPU time per warm picture
-//    request and per request for a product without a usable picture;
+//    10 clients browse pictures (and the pictures they get a second);
+//    hallserver's CPU time per warm picture request and per request for a
+//    product without a usable picture;
 //  - 2,000 song applications pipelined on one connection, and another
 //    client's play list sent right behind them;
 //  - 16 MiB uploads as songdesk makes them (name checked, then the call).
@@ -73,15 +75,18 @@ struct Kind {
   size_t at_least;  // requests per run
 };
 
-void print_row(const char* label, int n, const Latencies& hall, const Latencies& floor) {
+// `cpu_us`: hallserver's CPU time per request of the row (0: not taken).
+void print_row(const char* label, int n, const Latencies& hall, const Latencies& floor, double cpu_us = 0) {
   if (!hall.ok || !floor.ok) {
     std::printf("%-14s %5d  failed (hall %s, floor %s)\n", label, n, hall.ok ? "ok" : "failed",
                 floor.ok ? "ok" : "failed");
     return;
   }
-  std::printf("%-14s %5d  %9.0f %9.0f   %9.0f %9.0f   %6.1fx %6.1fx  %8zu\n", label, n,
+  std::printf("%-14s %5d  %9.0f %9.0f   %9.0f %9.0f   %6.1fx %6.1fx  %8zu", label, n,
               hall.p(0.5), hall.p(0.99), floor.p(0.5), floor.p(0.99), hall.p(0.5) / floor.p(0.5),
               hall.p(0.99) / floor.p(0.99), hall.reply_bytes);
+  if (cpu_us > 0) std::printf("  %7.2f", cpu_us);
+  std::printf("\n");
 }
 
 std::vector<int> open_connections(int port, int n) {
@@ -257,29 +262,22 @@ void wait_for_server_closes(int port) {
   }
 }
 
-// hallserver's own CPU time (user + system, clock ticks) and context
-// switches of all its threads (each a wake-up or a preemption).
+// hallserver's own CPU time (all its threads, from the scheduler's
+// nanoseconds: clock ticks are too coarse for a few microseconds a request)
+// and context switches of all its threads (each a wake-up or a preemption).
 struct ProcessUse {
   double cpu_s = 0;
   long switches = 0;
 };
 ProcessUse process_use(pid_t pid) {
   ProcessUse u;
-  std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
-  if (FILE* f = std::fopen(stat_path.c_str(), "r")) {
-    char buf[2048];
-    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    buf[n] = 0;
-    std::fclose(f);
-    // Fields after the command's closing parenthesis: state is 3rd, utime 14th, stime 15th.
-    const char* p = std::strrchr(buf, ')');
-    unsigned long ut = 0, st = 0;
-    if (p != nullptr &&
-        std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &ut, &st) == 2)
-      u.cpu_s = double(ut + st) / double(::sysconf(_SC_CLK_TCK));
-  }
   std::error_code ec;
   for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    if (FILE* f = std::fopen((task.path() / "schedstat").c_str(), "r")) {
+      unsigned long long ns = 0;
+      if (std::fscanf(f, "%llu", &ns) == 1) u.cpu_s += double(ns) / 1e9;
+      std::fclose(f);
+    }
     FILE* f = std::fopen((task.path() / "status").c_str(), "r");
     if (f == nullptr) continue;
     char line[256];
@@ -318,13 +316,17 @@ void cpu_per_picture(pid_t pid, const char* what, const std::function<std::strin
 
 // `probe` asked every 2 ms on its own connection to `port` for `seconds`
 // while `browsers` ask `browse` the whole time (closed loop: each sends
-// again as soon as its reply is in).
+// again as soon as its reply is in); `browsed` gets the browsers' requests
+// answered per second.
 Latencies probe_while_browsing(int port, const std::function<std::string(size_t)>& probe,
                                std::vector<int>& browsers,
-                               const std::function<std::string(size_t)>& browse, double seconds) {
+                               const std::function<std::string(size_t)>& browse, double seconds,
+                               double* browsed) {
   std::atomic<bool> done{false};
+  size_t answered = 0;
+  const double from = now_us();
   std::thread load([&] {
-    while (!done) closed_loop(browsers, browse, browsers.size() * 20);
+    while (!done) answered += closed_loop(browsers, browse, browsers.size() * 20).us.size();
   });
   std::vector<int> one{connect_local(port)};
   Latencies all;
@@ -338,6 +340,7 @@ Latencies probe_while_browsing(int port, const std::function<std::string(size_t)
   close_all(one);
   done = true;
   load.join();
+  *browsed = double(answered) / ((now_us() - from) / 1e6);
   return all;
 }
 
@@ -415,18 +418,21 @@ int main(int argc, char** argv) {
     size_t picture_size = reply_size(kShopPort, picture(0));
     size_t list_size = reply_size(kServicePort, gbk("播放列表"));
     std::vector<int> browsers = open_connections(kShopPort, 10);
+    double pictures_per_s = 0, floor_per_s = 0;
     Latencies hall_l = probe_while_browsing(
-        kServicePort, [](size_t) { return gbk("播放列表"); }, browsers, picture, 2.0);
+        kServicePort, [](size_t) { return gbk("播放列表"); }, browsers, picture, 2.0, &pictures_per_s);
     close_all(browsers);
     browsers = open_connections(kEchoPort, 10);
     Latencies floor_l = probe_while_browsing(
         kEchoPort, [&](size_t) { return echo_request(list_size); }, browsers,
-        [&](size_t) { return echo_request(picture_size); }, 2.0);
+        [&](size_t) { return echo_request(picture_size); }, 2.0, &floor_per_s);
     close_all(browsers);
     std::printf("play list every 2 ms while 10 clients ask for pictures all the time: p50 %.0f us, "
-                "p99 %.0f us, max %.0f us; floor p50 %.0f us, p99 %.0f us (%.1fx, %.1fx)\n\n",
+                "p99 %.0f us, max %.0f us; floor p50 %.0f us, p99 %.0f us (%.1fx, %.1fx)\n",
                 hall_l.p(0.5), hall_l.p(0.99), hall_l.p(1.0), floor_l.p(0.5), floor_l.p(0.99),
                 hall_l.p(0.5) / floor_l.p(0.5), hall_l.p(0.99) / floor_l.p(0.99));
+    std::printf("pictures answered to those 10 clients meanwhile: %.0f a second (floor %.0f)\n\n",
+                pictures_per_s, floor_per_s);
   }
   wait_for_server_closes(kShopPort);
   idle_use(hall, 5.0);
@@ -434,8 +440,8 @@ int main(int argc, char** argv) {
   pipelined_applications();
   uploads(16u << 20, 5);
 
-  std::printf("%-14s %5s  %9s %9s   %9s %9s   %7s %7s  %8s\n", "request", "conns", "p50 us",
-              "p99 us", "floor p50", "floor p99", "p50", "p99", "bytes");
+  std::printf("%-14s %5s  %9s %9s   %9s %9s   %7s %7s  %8s  %7s\n", "request", "conns", "p50 us",
+              "p99 us", "floor p50", "floor p99", "p50", "p99", "bytes", "cpu us");
   for (int n : counts) {
     for (const Kind& k : kinds) {
       size_t size = reply_size(k.port, k.request(0));
@@ -446,14 +452,16 @@ int main(int argc, char** argv) {
       // rows after it are of connections that have been answered once.
       std::vector<int> c = open_connections(k.port, n);
       Latencies h_first = closed_loop(c, k.request, c.size());
+      const ProcessUse before = process_use(hall);
       Latencies h = closed_loop(c, k.request, total);
+      const double cpu_us = 1e6 * (process_use(hall).cpu_s - before.cpu_s) / double(total);
       close_all(c);
       auto echo = [&](size_t) { return echo_request(size); };
       std::vector<int> f = open_connections(kEchoPort, n);
       Latencies e_first = closed_loop(f, echo, f.size());
       Latencies e = closed_loop(f, echo, total);
       close_all(f);
-      print_row(k.label, n, h, e);
+      print_row(k.label, n, h, e, cpu_us);
       print_row("  first", n, h_first, e_first);
     }
   }

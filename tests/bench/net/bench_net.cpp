@@ -27,8 +27,12 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
+// The caps of a café's server: 64 KiB requests, 16 MiB calls.
+constexpr uint32_t kRequestCap = 64u << 10;
+constexpr uint32_t kCallCap = 16u << 20;
+
 int round_trips(int count) {
-  TcpServer server;
+  TcpServer server(kRequestCap);
   if (!server.listen(0)) return 1;
   server.on_data_arrived = [&](const Bytes& m, const Text& peer) { server.send(peer, m); };
   TcpClient client;
@@ -50,7 +54,7 @@ int round_trips(int count) {
 }
 
 int big_calls(int count) {
-  RpcServer server;
+  RpcServer server(kCallCap);
   if (!server.start(0, [](const RpcCall& c) -> std::optional<Bytes> {
         return c.argument.size() == (10u << 20) ? Bytes("DGF") : Bytes("bad");
       }))
@@ -76,7 +80,7 @@ int big_calls(int count) {
 
 // `send_buffer`: the server's SO_SNDBUF (0: the kernel's own).
 int long_replies(int count, size_t send_buffer) {
-  TcpServer server;
+  TcpServer server(kRequestCap);
   server.set_send_buffer(send_buffer);
   if (!server.listen(0)) return 1;
   const Bytes list(1180000, 'l');

@@ -266,8 +266,8 @@ TEST_F(ShopChannel, EmptyOrderIsIgnored) {
 }
 
 // A shopmenu order holds one line per product of the catalogue (5 records
-// here) at most, and one PC has 200 rows in the list at most; what is
-// refused is written once per order, and another PC's order is taken whole.
+// here) at most, and one PC has 200 rows in the list at most; each kind of
+// refusal is written once a minute, and another PC's order is taken whole.
 TEST_F(ShopChannel, OnePcCannotGrowTheOrderListWithoutBound) {
   std::string eight = "购买";
   for (int i = 0; i < 8; ++i) eight += "√A07√可乐√1";
@@ -316,7 +316,7 @@ TEST_F(ShopChannel, LinesWithOverlongNamesAreNotTaken) {
   ASSERT_EQ(orders.row_count(), 2);
   EXPECT_EQ(orders.cell(0, kOrderMachine).to_utf8(), machine_ok);
   EXPECT_EQ(orders.cell(1, kOrderProduct).to_utf8(), product_ok);
-  EXPECT_NE(said.find("hallserver: 订单行过多: 127.0.0.2 的订单有 6 行, 收下 2 行\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("hallserver: 订单行过长: 127.0.0.2 的订单有 6 行, 收下 2 行\n"), std::string::npos) << said;
 }
 
 // A machine name counts against its address's four while it has rows in
@@ -338,7 +338,7 @@ TEST_F(ShopChannel, AnAddressOrdersUnderANewNameOnceAnOldNameHasNoRowsLeft) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(order_as("A05"), "");
   EXPECT_NE(::testing::internal::GetCapturedStderr().find(
-                "hallserver: 订单行过多: 127.0.0.2 的订单有 1 行, 收下 0 行\n"),
+                "hallserver: 订单机名过多: 127.0.0.2 的订单有 1 行, 收下 0 行\n"),
             std::string::npos);
   EXPECT_EQ(orders.row_count(), 4);
   // Staff deal with A02 to A04; A01 is still waiting to be brought.
@@ -349,6 +349,28 @@ TEST_F(ShopChannel, AnAddressOrdersUnderANewNameOnceAnOldNameHasNoRowsLeft) {
   ASSERT_EQ(orders.row_count(), 4);
   EXPECT_EQ(orders.cell(0, kOrderMachine), "A01"_gbk);
   EXPECT_EQ(orders.cell(3, kOrderMachine), "A07"_gbk);
+}
+
+// One PC's flood of orders that are all refused (a machine name longer
+// than any host name) leaves one line on stderr a minute, saying why.
+TEST_F(ShopChannel, AFloodOfRefusedOrdersWritesOneLineAMinute) {
+  auto pc = shop_client("127.0.0.2");
+  const std::string bad = "购买√" + std::string(65, 'm') + "√可乐√1";
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(pc->send(Text::from_utf8(bad).gbk()));
+  EXPECT_EQ(ask(*pc, "商品列表").substr(0, 6), "列表");  // all of them handled
+  clock->advance(60 * 1000);
+  ASSERT_TRUE(pc->send(Text::from_utf8(bad).gbk()));
+  EXPECT_EQ(ask(*pc, "商品列表").substr(0, 6), "列表");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string line = "hallserver: 订单行过长: 127.0.0.2 的订单有 1 行, 收下 0 行\n";
+  const size_t first = said.find(line);
+  ASSERT_NE(first, std::string::npos) << said;
+  EXPECT_NE(said.find(line, first + 1), std::string::npos) << "a minute on, said again: " << said;
+  int lines = 0;
+  for (char c : said) lines += c == '\n';
+  EXPECT_EQ(lines, 2) << said;
+  EXPECT_EQ(win().list("超级列表框7").row_count(), 0);
 }
 
 TEST_F(ShopChannel, RestHourAnswersEverythingButListAndPictures) {

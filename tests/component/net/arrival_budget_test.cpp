@@ -51,7 +51,8 @@ struct Flooder {
 // alone pause.
 TEST(ArrivalBudget, AFloodDoesNotHoldAnotherPcsRequests) {
   test_app();
-  TcpServer server;
+  TcpServer server{kTestCap};
+  server.set_arrival_budgets(test_arrival_budgets());
   ASSERT_TRUE(server.listen(0));
   long flood_handled = 0;
   server.on_data_arrived = [&](const Bytes& m, const Text& peer) {
@@ -112,7 +113,7 @@ TEST(ArrivalBudget, AFloodDoesNotHoldAnotherPcsRequests) {
 // bytes and its bookkeeping (64 bytes).
 TEST(ArrivalBudget, ManyPcsFloodingTogetherStayWithinThePortsBudget) {
   test_app();
-  TcpServer server;
+  TcpServer server{kTestCap};
   TcpServer::ArrivalBudgets budgets;
   budgets.per_connection = 1u << 20;
   budgets.per_port = 4u << 20;
@@ -175,7 +176,8 @@ TEST(ArrivalBudget, ManyPcsFloodingTogetherStayWithinThePortsBudget) {
 // sixteen busy connections takes one turn between two of another PC's.
 TEST(ArrivalBudget, APcsManyConnectionsTakeOneTurnBetweenAnotherPcsTurns) {
   test_app();
-  TcpServer server;
+  TcpServer server{kTestCap};
+  server.set_arrival_budgets(test_arrival_budgets());
   ASSERT_TRUE(server.listen(0));
   long busy_handled = 0;
   int answered = 0;
@@ -222,7 +224,8 @@ TEST(ArrivalBudget, NothingMoreIsHandledForAPeerThatHasGone) {
   };
   for (const Case& k : {Case{"a few requests", 4000}, Case{"more than its budget", 8u << 20}}) {
     SCOPED_TRACE(k.what);
-    TcpServer server;
+    TcpServer server{kTestCap};
+    server.set_arrival_budgets(test_arrival_budgets());
     ASSERT_TRUE(server.listen(0));
     Flooder peer("what is playing");
     int first = 0, later = 0, closed = 0;
@@ -257,7 +260,8 @@ TEST(ArrivalBudget, NothingMoreIsHandledForAPeerThatHasGone) {
 // be waiting for its answers, so they all come in the end.
 TEST(ArrivalBudget, APausedPeerThatEndsItsSendingIsNotReadPastItsBudget) {
   test_app();
-  TcpServer server;
+  TcpServer server{kTestCap};
+  server.set_arrival_budgets(test_arrival_budgets());
   ASSERT_TRUE(server.listen(0));
   Flooder peer("what is playing");
   const size_t kSent = 3u << 20;  // wire bytes, about 12 MiB of arrivals as counted

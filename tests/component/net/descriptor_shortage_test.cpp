@@ -17,10 +17,12 @@
 #include <QTimer>
 
 #include "loopback.h"
+#include "platform/events/simulated_clock.h"
 #include "platform/net/rpc_frame.h"
 #include "platform/net/rpc_server.h"
 #include "platform/net/tcp_server.h"
 #include "tests/support/raw_client.h"
+#include "upload_rules.h"
 
 namespace hall {
 namespace {
@@ -72,7 +74,8 @@ int answered(std::vector<std::unique_ptr<RawClient>>& clients, std::vector<bool>
 
 TEST(DescriptorShortage, TheListenerWaitsInsteadOfSpinningAndOpenConnectionsAreServed) {
   test_app();
-  TcpServer server;
+  SimulatedClock clock;  // for the stderr line's minute
+  TcpServer server{kTestCap};
   ASSERT_TRUE(server.listen(0));
   server.on_data_arrived = [&](const Bytes&, const Text& peer) { server.send(peer, "pong"); };
   // Twenty clients connect and ask; the kernel queues them for accept.
@@ -102,6 +105,10 @@ TEST(DescriptorShortage, TheListenerWaitsInsteadOfSpinningAndOpenConnectionsAreS
     break;
   }
   const bool next_served = pump_until([&] { return answered(clients, got) > served; }, 3000);
+  // The table is full again and others still wait: a minute on, the
+  // shortage is said again, once.
+  clock.advance(60 * 1000);
+  run_loop_for(300);
   const std::string said = ::testing::internal::GetCapturedStderr();
   ::setrlimit(RLIMIT_NOFILE, &before);
 
@@ -110,8 +117,10 @@ TEST(DescriptorShortage, TheListenerWaitsInsteadOfSpinningAndOpenConnectionsAreS
   EXPECT_EQ(size_t(served), open) << "every open connection is answered";
   EXPECT_LT(served, 20) << "the table was not full";
   EXPECT_TRUE(next_served) << "a freed descriptor lets the next one in";
-  EXPECT_NE(said.find("Too many open files"), std::string::npos) << said;
-  EXPECT_EQ(said.find("Too many open files"), said.rfind("Too many open files")) << "said more than once: " << said;
+  int lines = 0;
+  for (size_t at = said.find("Too many open files"); at != std::string::npos; at = said.find("Too many open files", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2) << "once, then once more a minute on: " << said;
 }
 
 // The upload service at the same shortage, as in a café that has been open
@@ -120,7 +129,7 @@ TEST(DescriptorShortage, TheListenerWaitsInsteadOfSpinningAndOpenConnectionsAreS
 // has are answered, and once they leave, the callers that waited are taken.
 TEST(DescriptorShortage, TheUploadServiceWaitsInsteadOfSpinningAndTakesWaitingCallersLater) {
   test_app();
-  RpcServer service;
+  RpcServer service{kTestCallCap};
   ASSERT_TRUE(service.start(0, [](const RpcCall&) -> std::optional<Bytes> { return Bytes("DGF"); }));
   auto call = [&](RawClient& c) { return c.write(frame_message(*encode_rpc(Text::from_gbk("upload"), "song"))); };
   {
@@ -180,7 +189,7 @@ TEST(DescriptorShortage, TheUploadServiceWaitsInsteadOfSpinningAndTakesWaitingCa
 // any other port does: a full table serves as many callers as it can.
 TEST(DescriptorShortage, AnUploadConnectionTakesOneDescriptor) {
   test_app();
-  RpcServer service;
+  RpcServer service{kTestCallCap};
   ASSERT_TRUE(service.start(0, [](const RpcCall&) -> std::optional<Bytes> { return Bytes("DGF"); }));
   run_loop_for(100);
   const size_t before = open_descriptors();

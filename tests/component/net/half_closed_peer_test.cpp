@@ -45,7 +45,7 @@ Heard listen_to(RawClient& c, size_t expected, int timeout_ms = 60000) {
 
 TEST(HalfClosedPeer, GetsItsReplyOnTheTcpServerThenTheClose) {
   test_app();
-  TcpServer server;
+  TcpServer server{kTestCap};
   ASSERT_TRUE(server.listen(0));
   const Bytes big(4u << 20, 'b');  // more than the kernel takes at once
   server.on_data_arrived = [&](const Bytes& m, const Text& peer) {
@@ -71,7 +71,7 @@ TEST(HalfClosedPeer, GetsItsReplyOnTheTcpServerThenTheClose) {
 // the socket is not reported again and again until the handler returns.
 TEST(HalfClosedPeer, ABoxOpenedAfterItsCloseWasHandledDoesNotSpin) {
   test_app();
-  TcpServer server;
+  TcpServer server{kTestCap};
   ASSERT_TRUE(server.listen(0));
   const Bytes big(8u << 20, 'b');  // more than the kernel takes at once
   RawClient c;
@@ -103,12 +103,12 @@ const Text kUpload = Text::from_gbk("upload");
 Bytes call_frame(const Bytes& argument) { return frame_message(*encode_rpc(kUpload, {}) + argument); }
 
 struct Service {
-  RpcServer server;
+  RpcServer server{kTestCallCap};
   std::mutex mu;
   std::vector<Bytes> calls;
   Service() {
     test_app();
-    server.set_call_rules(upload_rules());
+    server.set_call_rules(test_call_rules());
     EXPECT_TRUE(server.start(0, [this](const RpcCall& call) -> std::optional<Bytes> {
       std::lock_guard<std::mutex> l(mu);
       calls.push_back(call.argument);

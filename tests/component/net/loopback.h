@@ -33,12 +33,24 @@ inline bool pump_until(const std::function<bool()>& done, int timeout_ms = 5000)
 
 inline const Text kLocalhost = Text::from_gbk("127.0.0.1");
 
-// Reply budgets as a café's server sets them (server/core/reply_budgets.h).
-inline TcpServer::Budgets reply_budgets() {
+// These tests' own numbers: the largest message their servers take, and
+// what replies may hold (a connection 16 MiB behind, a client 32 MiB, all
+// 64 MiB). A café's are hallserver's to choose (server/core/port_settings.h).
+constexpr uint32_t kTestCap = 64 * 1024;
+inline TcpServer::Budgets test_reply_budgets() {
   TcpServer::Budgets b;
   b.per_connection = 16u << 20;
-  b.per_address = 32u << 20;
-  b.in_all = 256u << 20;
+  b.per_client = 32u << 20;
+  b.in_all = 64u << 20;
+  return b;
+}
+
+// What these tests' servers read ahead of their handlers: 1 MiB of one
+// connection, 16 MiB of all of a port's.
+inline TcpServer::ArrivalBudgets test_arrival_budgets() {
+  TcpServer::ArrivalBudgets b;
+  b.per_connection = 1u << 20;
+  b.per_port = 16u << 20;
   return b;
 }
 

@@ -26,12 +26,12 @@ long rss_mib() {
 }
 
 // The budget of everything waiting to go out, for all connections together.
-constexpr long kBudgetMiB = 256;
+constexpr long kBudgetMiB = 64;
 
 TEST(ReplyBudget, ASlowReaderCostsWhatItHasNotReadNotWhatItWasSent) {
   test_app();
-  TcpServer server;
-  server.set_budgets(reply_budgets());
+  TcpServer server{kTestCap};
+  server.set_budgets(test_reply_budgets());
   ASSERT_TRUE(server.listen(0));
   Text peer;
   server.on_client_connected = [&](const Text& p) { peer = p; };
@@ -59,8 +59,8 @@ TEST(ReplyBudget, ASlowReaderCostsWhatItHasNotReadNotWhatItWasSent) {
 
 TEST(ReplyBudget, PeersThatNeverReadStayWithinTheBudgetAndAnotherPcIsAnswered) {
   test_app();
-  TcpServer server;
-  server.set_budgets(reply_budgets());
+  TcpServer server{kTestCap};
+  server.set_budgets(test_reply_budgets());
   server.set_max_connections(2000);
   ASSERT_TRUE(server.listen(0));
   const long before = rss_mib();
@@ -110,7 +110,7 @@ TEST(ReplyBudget, PeersThatNeverReadStayWithinTheBudgetAndAnotherPcIsAnswered) {
 // sized for a LAN, not grown to the kernel's largest.
 TEST(ReplyBudget, PeersThatNeverReadPinLittleOfTheKernelsMemory) {
   test_app();
-  TcpServer server;
+  TcpServer server{kTestCap};
   server.set_send_buffer(256u << 10);  // as hallserver sets it
   ASSERT_TRUE(server.listen(0));
   const Bytes song_list(1u << 20, 'l');

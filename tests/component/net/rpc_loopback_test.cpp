@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
 #include <future>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <random>
 #include <thread>
 
@@ -19,6 +21,7 @@
 #include "platform/net/rpc_client.h"
 #include "platform/net/rpc_frame.h"
 #include "platform/net/rpc_server.h"
+#include "tests/support/raw_client.h"
 #include "upload_rules.h"
 
 namespace hall {
@@ -30,7 +33,7 @@ class RemoteCall : public testing::Test {
  protected:
   void SetUp() override {
     test_app();
-    server.set_call_rules(upload_rules());
+    server.set_call_rules(test_call_rules());
     ASSERT_TRUE(server.start(0, [this](const RpcCall& call) -> std::optional<Bytes> {
       std::lock_guard<std::mutex> l(mu);
       calls.push_back(call);
@@ -42,7 +45,7 @@ class RemoteCall : public testing::Test {
     ASSERT_TRUE(client.connect(kLocalhost, server.port()));
   }
 
-  RpcServer server;
+  RpcServer server{kTestCallCap};
   RpcClient client;
   std::mutex mu;
   std::vector<RpcCall> calls;
@@ -85,14 +88,44 @@ TEST_F(RemoteCall, CloseFromAnotherThreadEndsAWaitingCall) {
 TEST_F(RemoteCall, NoCallWithoutAConnectionAndNoServiceOnATakenPort) {
   client.close();
   EXPECT_FALSE(client.call(kUpload, "x", 1000).has_value());
-  RpcServer second;
+  RpcServer second{kTestCallCap};
   EXPECT_FALSE(second.start(server.port(), nullptr));
   RpcClient nowhere;
-  RpcServer probe;
+  RpcServer probe{kTestCallCap};
   ASSERT_TRUE(probe.start(0, nullptr));
   const int free_port = probe.port();
   probe.stop();
   EXPECT_FALSE(nowhere.connect(kLocalhost, free_port, 2000));
+}
+
+// A caller that resets while its call runs (it is left unanswered: nothing
+// goes out to it) and at once calls again from the same address and port is
+// a new connection, and its call is answered.
+TEST_F(RemoteCall, ACallerBackFromTheSamePortAfterAResetIsAnswered) {
+  RpcServer service{kTestCallCap};
+  service.set_call_rules(test_call_rules());
+  std::atomic<bool> first_runs{false};
+  std::promise<void> back;
+  std::shared_future<void> came_back = back.get_future().share();
+  ASSERT_TRUE(service.start(0, [&](const RpcCall& call) -> std::optional<Bytes> {
+    if (call.argument != "first") return "DGF:" + call.argument;
+    first_runs = true;
+    came_back.wait_for(std::chrono::seconds(5));
+    return std::nullopt;
+  }));
+  RawClient first, again;
+  ASSERT_TRUE(first.connect(service.port()));
+  ASSERT_TRUE(first.write(frame_message(*encode_rpc(kUpload, "first"))));
+  for (int i = 0; i < 500 && !first_runs; ++i) QThread::msleep(10);
+  ASSERT_TRUE(first_runs);
+  const int local_port = first.local_port();
+  first.reset();
+  ASSERT_TRUE(again.connect(service.port(), "127.0.0.1", 0, local_port));
+  ASSERT_TRUE(again.write(frame_message(*encode_rpc(kUpload, "second"))));
+  back.set_value();
+  Bytes reply;
+  ASSERT_TRUE(again.receive(reply, 5000));
+  EXPECT_EQ(decode_rpc(reply)->body, "DGF:second");
 }
 
 TEST_F(RemoteCall, APeerSpeakingNonsenseIsDroppedAndOthersServed) {
@@ -108,7 +141,7 @@ TEST_F(RemoteCall, APeerSpeakingNonsenseIsDroppedAndOthersServed) {
 }
 
 TEST_F(RemoteCall, ManyIdleConnectionsAndSeveralUploadsAtOnceAreAllServed) {
-  server.set_max_connections_per_address(1000);  // they all come from 127.0.0.1
+  server.set_max_connections_per_client(1000);  // they all come from 127.0.0.1
   std::vector<std::unique_ptr<RawPeer>> idle(200);  // clients that connected and wait
   for (auto& p : idle) {
     p = std::make_unique<RawPeer>();
@@ -275,7 +308,7 @@ class UploadSlots : public testing::Test {
  protected:
   void SetUp() override {
     test_app();
-    server.set_call_rules(upload_rules());
+    server.set_call_rules(test_call_rules());
     ASSERT_TRUE(server.start(0, [this](const RpcCall& call) -> std::optional<Bytes> {
       std::lock_guard<std::mutex> l(mu);
       const std::string caller = call.caller.gbk();
@@ -299,7 +332,7 @@ class UploadSlots : public testing::Test {
 
   std::mutex mu;
   std::map<std::string, int> calls_from;
-  RpcServer server;  // stopped first: its calls count into the map
+  RpcServer server{kTestCallCap};  // stopped first: its calls count into the map
 };
 
 // Four PCs send 16 MiB calls at 300 KiB/s: above the minimum rate, yet each
@@ -398,6 +431,55 @@ TEST_F(UploadSlots, BackToBackCallsLetAWaitingPcIn) {
   EXPECT_EQ(calls_from["127.0.0.1"], 1);
   for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
     EXPECT_GT(calls_from[from], 1) << from;  // they are served as well
+}
+
+}  // namespace
+}  // namespace hall
+
+namespace hall {
+namespace {
+
+// Twelve PCs upload back to back, each call on a connection of its own as
+// songdesk makes it, more than the service reads at a time: every call is
+// answered however long it waited for room, and no PC has more than twice
+// the turns of another.
+TEST(UploadTurns, CallersThatKeepComingBackShareTheRoomFairly) {
+  test_app();
+  RpcServer service(1u << 20);
+  RpcServer::CallRules rules;
+  rules.reading_budget = 2 * (64 * 1024 + 64);  // two calls at once
+  rules.calls_per_client = 1;
+  rules.call_window_ms = 300;  // less than a call waits here for room
+  rules.judge_after_ms = 100;
+  service.set_call_rules(rules);
+  ASSERT_TRUE(service.start(0, [](const RpcCall&) {
+    QThread::msleep(30);  // the song is stored
+    return Bytes("DGF");
+  }));
+  constexpr int kPcs = 12;
+  std::vector<int> answered(kPcs, 0), dropped(kPcs, 0);
+  std::atomic<bool> stop{false};
+  const Bytes call = frame_message(*encode_rpc(kUpload, Bytes(64 * 1024, 'u')));
+  std::vector<std::thread> pcs;
+  for (int p = 0; p < kPcs; ++p) {
+    pcs.emplace_back([&, p] {
+      const std::string from = "127.0.0." + std::to_string(2 + p);
+      while (!stop) {
+        RawClient c;
+        Bytes reply;
+        const bool ok = c.connect(service.port(), from.c_str()) && c.write(call) && c.receive(reply, 5000) &&
+                        decode_rpc(reply) && decode_rpc(reply)->body == "DGF";
+        ++(ok ? answered : dropped)[size_t(p)];
+      }
+    });
+  }
+  QThread::msleep(6000);
+  stop = true;
+  for (std::thread& t : pcs) t.join();
+  const auto [fewest, most] = std::minmax_element(answered.begin(), answered.end());
+  EXPECT_EQ(std::accumulate(dropped.begin(), dropped.end(), 0), 0) << "calls dropped while they waited";
+  EXPECT_GE(*fewest, 5);
+  EXPECT_LE(*most, 2 * *fewest) << "turns per PC from " << *fewest << " to " << *most;
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class TwoClients : public testing::Test {
     ASSERT_TRUE(pump_until([&] { return log.find("b<") != std::string::npos && log.find("a<") != std::string::npos; }, 10000)) << log;
   }
 
-  TcpServer server;
+  TcpServer server{kTestCap};
   TcpClient a, b;
   std::string log;
   QEventLoop* box = nullptr;

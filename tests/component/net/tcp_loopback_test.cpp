@@ -12,6 +12,7 @@
 #include "platform/net/host_name.h"
 #include "platform/net/tcp_client.h"
 #include "platform/net/tcp_server.h"
+#include "tests/support/raw_client.h"
 
 namespace hall {
 namespace {
@@ -21,7 +22,8 @@ class Loopback : public testing::Test {
  protected:
   void SetUp() override {
     test_app();
-    server.set_budgets(reply_budgets());
+    server.set_budgets(test_reply_budgets());
+    server.set_arrival_budgets(test_arrival_budgets());
     ASSERT_TRUE(server.listen(0));
     port = server.port();
     server.on_client_connected = [this](const Text& peer) { connected.push_back(peer); };
@@ -40,7 +42,7 @@ class Loopback : public testing::Test {
     return c;
   }
 
-  TcpServer server;
+  TcpServer server{kTestCap};
   int port = 0;
   std::vector<Text> connected;
   std::vector<Bytes> arrivals;
@@ -49,7 +51,7 @@ class Loopback : public testing::Test {
 TEST_F(Loopback, OneSendArrivesAsOneMessageOfAnySizeUpToTheCap) {
   std::vector<Bytes> inbox;
   auto c = client(&inbox);
-  const std::vector<Bytes> sent = {Bytes(1, 'x'), Bytes(), Bytes(kServerReceiveCap, 'y'),
+  const std::vector<Bytes> sent = {Bytes(1, 'x'), Bytes(), Bytes(kTestCap, 'y'),
                                    Bytes(1000, 'z')};
   for (const Bytes& m : sent) ASSERT_TRUE(c->send(m));
   ASSERT_TRUE(pump_until([&] { return inbox.size() == sent.size(); }));
@@ -115,6 +117,38 @@ TEST_F(Loopback, TheClientHearsWhenTheServerGoes) {
   EXPECT_FALSE(c->send("x"));
 }
 
+// A client that resets its connection and at once connects again from the
+// same address and port is a new connection, served like any other, even
+// while the handler of the old one's last message still runs.
+TEST_F(Loopback, AClientBackFromTheSamePortAfterAResetIsANewConnection) {
+  RawClient first, again;
+  ASSERT_TRUE(first.connect(port));
+  std::vector<Text> closed;
+  server.on_client_disconnected = [&](const Text& peer) { closed.push_back(peer); };
+  server.on_data_arrived = [&](const Bytes& m, const Text& peer) {
+    arrivals.push_back(m);
+    server.send(peer, "echo:" + m);
+    if (m != "first") return;
+    const int local_port = first.local_port();
+    first.reset();
+    ASSERT_TRUE(again.connect(port, "127.0.0.1", 0, local_port));
+    ASSERT_TRUE(again.write(frame_message("again")));
+    pump_until([] { return false; }, 300);  // the server sees both meanwhile
+  };
+  ASSERT_TRUE(first.write(frame_message("first")));
+  Bytes reply;
+  ASSERT_TRUE(pump_until([&] { return again.pump() && again.take(reply); })) << arrivals.size() << " arrivals";
+  EXPECT_EQ(reply, "echo:again");
+  ASSERT_EQ(connected.size(), 2u);
+  EXPECT_EQ(connected[0], connected[1]);  // one address text, two connections
+  ASSERT_TRUE(pump_until([&] { return closed.size() == 1; }));
+  EXPECT_EQ(server.connection_count(), 1u);
+  // The old one's close changed nothing for the new one.
+  ASSERT_TRUE(again.write(frame_message("later")));
+  ASSERT_TRUE(pump_until([&] { return again.pump() && again.take(reply); }));
+  EXPECT_EQ(reply, "echo:later");
+}
+
 TEST_F(Loopback, AClientsOwnDisconnectIsNoDisconnectEvent) {
   std::vector<Bytes> inbox;
   auto c = client(&inbox);
@@ -126,9 +160,9 @@ TEST_F(Loopback, AClientsOwnDisconnectIsNoDisconnectEvent) {
 }
 
 TEST_F(Loopback, ConnectFailsOnAPortNobodyListensOnAndATakenPortCannotBeListenedOn) {
-  TcpServer second;
+  TcpServer second{kTestCap};
   EXPECT_FALSE(second.listen(port));
-  TcpServer probe;
+  TcpServer probe{kTestCap};
   ASSERT_TRUE(probe.listen(0));
   const int free_port = probe.port();
   probe.close();
@@ -243,7 +277,7 @@ TEST_F(Loopback, APeerThatClosesWhileNotBeingReadHasItsMessagesThenItsClose) {
 }
 
 TEST_F(Loopback, TwoHundredConnectionsAtOnceAreAllServed) {
-  server.set_max_connections_per_address(1000);  // they all come from 127.0.0.1
+  server.set_max_connections_per_client(1000);  // they all come from 127.0.0.1
   std::vector<std::unique_ptr<RawPeer>> peers;
   for (int i = 0; i < 200; ++i) {
     peers.push_back(std::make_unique<RawPeer>());

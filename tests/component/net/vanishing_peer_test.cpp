@@ -54,7 +54,7 @@ class Peers : public testing::Test {
     pump_until(closed, 5000);
   }
 
-  TcpServer server;
+  TcpServer server{kTestCap};
 };
 
 // The handler waits (an announcement between its clips); its client
@@ -189,7 +189,7 @@ TEST_F(Peers, ClientsTakeTurnsWhileABacklogWaits) {
 // The round is one for every server of the program: a backlog on one port
 // does not keep a client of another port waiting behind it.
 TEST_F(Peers, ABacklogOnOnePortDoesNotHoldAnotherPort) {
-  TcpServer other;
+  TcpServer other{kTestCap};
   ASSERT_TRUE(other.listen(0));
   std::vector<std::string> order;
   auto a = client(nullptr);
@@ -226,7 +226,7 @@ TEST_F(Peers, APipelinedBacklogLetsALaterClientIn) {
 }
 
 TEST_F(Peers, OneAddressCannotTakeEveryPlace) {
-  server.set_max_connections_per_address(3);
+  server.set_max_connections_per_client(3);
   std::vector<std::unique_ptr<RawPeer>> held(4);
   for (auto& p : held) {
     p = std::make_unique<RawPeer>();

@@ -214,18 +214,5 @@ TEST_F(PcBounds, ApplicationsPerPcPerMinuteAndTheirLength) {
   EXPECT_EQ(count(said, "127.0.0.2"), 2) << said;
 }
 
-// Addresses are kept for their minute only, and never without bound.
-TEST(PerMinuteBudgetAlone, KeepsABoundedNumberOfAddresses) {
-  PerMinuteBudget budget(1);
-  int taken = 0;
-  for (int i = 0; i < 5000; ++i) taken += budget.take("10.0." + std::to_string(i), 0);
-  EXPECT_EQ(taken, 4096);
-  EXPECT_FALSE(budget.take("10.0.1", 59999));
-  // Once the minutes have ended, new addresses find room again.
-  EXPECT_TRUE(budget.take("10.1.0", 60000));
-  EXPECT_TRUE(budget.take("10.0.1", 60000));
-  EXPECT_FALSE(budget.take("10.0.1", 60001));
-}
-
 }  // namespace
 }  // namespace hall::testing

@@ -387,7 +387,7 @@ class SongUploadTest : public SongDeskTest {
     drive::click(w().button("超级按钮6"));
   }
 
-  RpcServer upload;
+  RpcServer upload{16u << 20};
   std::mutex m;
   std::vector<RpcCall> calls;
   std::optional<Bytes> answer = Bytes("DGF");

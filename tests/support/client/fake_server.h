@@ -28,7 +28,7 @@ class FakeServer {
   size_t connections() const { return connections_; }
 
  private:
-  TcpServer server_;
+  TcpServer server_{64 * 1024};  // what a client's requests are
   std::vector<Bytes> received_;
   Text last_peer_;
   size_t connections_ = 0;

@@ -4,10 +4,11 @@
 
 #include <vector>
 
-#include "platform/net/frame_limits.h"
 
 namespace hall {
 namespace {
+
+constexpr uint32_t kCap = 64 * 1024;  // a cap of these tests' own
 
 Bytes header(uint32_t n) {
   char h[4];
@@ -30,7 +31,7 @@ TEST(Framer, HeaderIsFourBytesBigEndian) {
 TEST(Framer, AMessageSplitAcrossReadsComesOutWholeOnce) {
   const Bytes wire = frame_message("hello, hall");
   for (size_t cut = 1; cut < wire.size(); ++cut) {
-    Framer f(kServerReceiveCap);
+    Framer f(kCap);
     ASSERT_TRUE(f.feed(wire.substr(0, cut)));
     EXPECT_TRUE(take_all(f).empty()) << "cut " << cut;
     // Until the length is in, only its own bytes are known to be missing.
@@ -43,7 +44,7 @@ TEST(Framer, AMessageSplitAcrossReadsComesOutWholeOnce) {
 }
 
 TEST(Framer, SeveralMessagesInOneReadIncludingEmptyOnes) {
-  Framer f(kServerReceiveCap);
+  Framer f(kCap);
   ASSERT_TRUE(f.feed(frame_message("a") + frame_message("") + frame_message("bc") + Bytes("\0\0", 2)));
   EXPECT_EQ(take_all(f), (std::vector<Bytes>{"a", "", "bc"}));
   EXPECT_EQ(f.buffered(), 2u);  // the start of the next header waits
@@ -55,10 +56,10 @@ TEST(Framer, TheCapItselfIsTakenOneByteOverClosesTheStream) {
     uint32_t length;
     bool ok;
   };
-  for (Case c : {Case{kServerReceiveCap, kServerReceiveCap, true},
-                 Case{kServerReceiveCap, kServerReceiveCap + 1, false},
-                 Case{kUploadReceiveCap, kUploadReceiveCap + 1, false},
-                 Case{kClientReceiveCap, 0xFFFFFFFFu, false}}) {
+  for (Case c : {Case{kCap, kCap, true},
+                 Case{kCap, kCap + 1, false},
+                 Case{16u << 20, (16u << 20) + 1, false},
+                 Case{32u << 20, 0xFFFFFFFFu, false}}) {
     Framer f(c.cap);
     // Refused on the header alone, before any of the body piles up.
     EXPECT_EQ(f.feed(header(c.length)), c.ok) << c.length;

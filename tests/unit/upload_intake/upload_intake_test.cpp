@@ -127,19 +127,6 @@ TEST_F(UploadIntake, OnlyValidGbkNamesAreStoredAndUnderTheirOwnBytes) {
   EXPECT_EQ(stored, sent);  // nothing under another name
 }
 
-TEST(UploadName, ClientIpDropsThePort) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"192.168.1.21:50123", "192.168.1.21"},
-      {"192.168.1.21", "192.168.1.21"},
-      {"[::1]:9988", "::1"},
-      {"::ffff:192.168.1.21:50123", "192.168.1.21"},
-      {"[::FFFF:10.0.0.7]:1", "10.0.0.7"},
-      {"[fe80::1]:80", "fe80::1"},
-  };
-  for (const auto& [address, ip] : cases)
-    EXPECT_EQ(client_ip_of(Text::from_gbk(address)), Text::from_gbk(ip)) << address;
-}
-
 TEST_F(UploadIntake, RefusedNamesAreTakenAndNothingIsWritten) {
   write_file(dir_.path() / "x.mp3", "outside");
   for (std::string name :

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "server/core/upload/once_a_minute.h"
 #include "server/core/upload/upload_limits.h"
 #include "server/core/upload/upload_targets.h"
 #include "tests/support/temp_dir.h"
@@ -138,16 +137,18 @@ TEST_F(UploadBounds, ARefusalIsSaidOnceAMinuteForEachPc) {
   EXPECT_NE(lines[2].find("192.168.1.21"), std::string::npos) << lines[2];
 }
 
-TEST(OnceAMinute, ForgetsOnlyWhatItMustWhenFull) {
-  OnceAMinute once;
-  for (size_t i = 0; i < OnceAMinute::kMaxPcs; ++i)
-    ASSERT_TRUE(once.first_for(Text::from_gbk("10.0." + std::to_string(i)), kMonday));
-  // Full of PCs heard within the minute: a new one waits.
-  EXPECT_FALSE(once.first_for(kA, time_add_ms(kMonday, 1000)));
-  EXPECT_FALSE(once.first_for(Text::from_gbk("10.0.5"), time_add_ms(kMonday, 1000)));
-  // A minute on, the old entries go and the new PC is said.
-  EXPECT_TRUE(once.first_for(kA, time_add_ms(kMonday, 60000)));
-  EXPECT_FALSE(once.first_for(kA, time_add_ms(kMonday, 61000)));
+// Thousands of addresses each stored a song today (the staff took each
+// into 歌曲 at once); a PC never heard before still stores its own. The
+// folder's cap is what all of them meet, forgotten or not.
+TEST_F(UploadBounds, ThousandsOfPcsThenANewcomerStores) {
+  const UploadLimits l = limits(4 * kMiB, 100 * kMiB);
+  for (int n = 0; n < 4200; ++n) {
+    const Text pc = Text::from_gbk("10.0." + std::to_string(n / 250) + '.' + std::to_string(n % 250));
+    ASSERT_EQ(upload(pc, "s.mp3", 1, l), upload_stored_reply()) << n;
+    fs::remove(uploads_ / "s.mp3");
+  }
+  EXPECT_EQ(upload(kA, "newcomer.mp3", 1, l), upload_stored_reply());
+  EXPECT_EQ(upload(Text::from_gbk("10.0.0.0"), "again.mp3", 4 * kMiB, l), upload_failed_reply());
 }
 
 }  // namespace
